@@ -1,0 +1,2 @@
+// The gravelorn executable: windowed game by default, --headless for automation and simulation.
+int main() { return 0; }

@@ -1,0 +1,100 @@
+#include "engine/core/Handle.h"
+
+#include <cassert>
+#include <deque>
+#include <vector>
+
+namespace engine {
+
+const std::unordered_map<std::uint32_t, HandleId>* RefRemap::active = nullptr;
+
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+    bool dead = false;
+    bool used = false;
+};
+
+struct Table {
+    std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays null
+    std::vector<std::uint32_t> free;
+    std::deque<HandleId> reservedForCopy;
+    std::size_t live = 0;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+HandleId take() {
+    Table& t = table();
+    std::uint32_t index;
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    Slot& s = t.slots[index];
+    s.used = true;
+    s.dead = false;
+    s.object = nullptr;
+    ++t.live;
+    return {index, s.generation};
+}
+
+}  // namespace
+
+HandleId HandleTable::Allocate(Object* object) {
+    HandleId id = take();
+    table().slots[id.index].object = object;
+    return id;
+}
+
+HandleId HandleTable::Reserve() { return take(); }
+
+HandleId HandleTable::AllocateForCopy(Object* object) {
+    Table& t = table();
+    if (t.reservedForCopy.empty()) return Allocate(object);
+    HandleId id = t.reservedForCopy.front();
+    t.reservedForCopy.pop_front();
+    t.slots[id.index].object = object;
+    return id;
+}
+
+void HandleTable::PushReservedForCopy(HandleId id) { table().reservedForCopy.push_back(id); }
+
+void HandleTable::MarkDead(HandleId id) {
+    Table& t = table();
+    if (!id || id.index >= t.slots.size()) return;
+    Slot& s = t.slots[id.index];
+    if (s.generation == id.generation) s.dead = true;
+}
+
+void HandleTable::Release(HandleId id) {
+    Table& t = table();
+    if (!id || id.index >= t.slots.size()) return;
+    Slot& s = t.slots[id.index];
+    if (s.generation != id.generation || !s.used) return;
+    s = Slot{};
+    s.generation = id.generation + 1;
+    if (s.generation == 0) s.generation = 1;
+    t.free.push_back(id.index);
+    --t.live;
+}
+
+Object* HandleTable::Resolve(HandleId id) {
+    const Table& t = table();
+    if (!id || id.index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[id.index];
+    if (s.generation != id.generation || s.dead) return nullptr;
+    return s.object;
+}
+
+std::size_t HandleTable::LiveCount() { return table().live; }
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+// engine/core/Handle.h — generation-checked weak handles.
+//
+// Everything that can die (objects, components, tweens' targets) derives from `Object`, which owns
+// one slot in a process-wide table. A `Ref<T>` stores the slot index and generation, never a
+// pointer that outlives its target: once the target is destroyed (even before its memory is freed
+// at the end of the frame) every `Ref` to it reads as empty. Main thread only.
+//
+// Instantiate remaps references inside a copied hierarchy through `RefRemap` (see GameObject.cpp):
+// while a remap is installed, copying a Ref whose target is in the map yields a Ref to the copy.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <unordered_map>
+
+namespace engine {
+
+struct HandleId {
+    std::uint32_t index = 0;  // 0 is the null handle
+    std::uint32_t generation = 0;
+    friend bool operator==(HandleId, HandleId) = default;
+    explicit operator bool() const { return index != 0; }
+};
+
+class Object;
+
+// The slot table. Slots are reused with a bumped generation, so stale handles never alias.
+class HandleTable {
+public:
+    static HandleId Allocate(Object* object);
+    // Reserves a slot with no object yet (Instantiate binds it once the copy exists).
+    static HandleId Reserve();
+    // Copies made while Instantiate runs take the slot it reserved for them (in copy order).
+    static HandleId AllocateForCopy(Object* object);
+    static void PushReservedForCopy(HandleId id);
+    static void MarkDead(HandleId id);  // reads as gone at once; memory is freed later
+    static void Release(HandleId id);
+    static Object* Resolve(HandleId id);  // nullptr when dead, released or null
+    static std::size_t LiveCount();
+};
+
+// Base of everything a weak handle can point at. Not copyable as identity: a copy gets a new slot.
+class Object {
+public:
+    Object() : handle_(HandleTable::Allocate(this)) {}
+    Object(const Object&) : handle_(HandleTable::AllocateForCopy(this)) {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() { HandleTable::Release(handle_); }
+
+    HandleId Handle() const { return handle_; }
+    // False from the moment the object is destroyed, though its memory lives until frame end.
+    bool IsAlive() const { return HandleTable::Resolve(handle_) != nullptr; }
+
+protected:
+    void MarkDead() { HandleTable::MarkDead(handle_); }
+
+private:
+    friend class GameObject;
+    friend struct InstantiateAccess;
+    HandleId handle_;
+};
+
+// Maps handles of a copied hierarchy's originals to their copies while Instantiate runs.
+struct RefRemap {
+    static const std::unordered_map<std::uint32_t, HandleId>* active;
+    static HandleId Map(HandleId id) {
+        if (active && id) {
+            auto it = active->find(id.index);
+            if (it != active->end()) return it->second;
+        }
+        return id;
+    }
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const T* target) : id_(target ? target->Handle() : HandleId{}) {}
+    Ref(const Ref& other) : id_(RefRemap::Map(other.id_)) {}
+    Ref& operator=(const Ref& other) {
+        id_ = RefRemap::Map(other.id_);
+        return *this;
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : id_(RefRemap::Map(other.Id())) {}
+
+    // The target, or nullptr once it is destroyed.
+    T* Get() const {
+        Object* o = HandleTable::Resolve(id_);
+        if constexpr (std::is_base_of_v<Object, T> && std::is_final_v<T>) {
+            return static_cast<T*>(o);
+        } else {
+            return o ? dynamic_cast<T*>(o) : nullptr;
+        }
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsSet() const { return static_cast<bool>(id_); }  // set, whether alive or not
+    void Reset() { id_ = {}; }
+    HandleId Id() const { return id_; }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+private:
+    HandleId id_;
+};
+
+}  // namespace engine

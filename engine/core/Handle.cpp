@@ -6,7 +6,7 @@
 
 namespace engine {
 
-const std::unordered_map<std::uint32_t, HandleId>* RefRemap::active = nullptr;
+const std::unordered_map<std::uint64_t, HandleId>* RefRemap::active = nullptr;
 
 namespace {
 
@@ -93,6 +93,13 @@ Object* HandleTable::Resolve(HandleId id) {
     const Slot& s = t.slots[id.index];
     if (s.generation != id.generation || s.dead) return nullptr;
     return s.object;
+}
+
+Object* HandleTable::ResolveIncludingDead(HandleId id) {
+    const Table& t = table();
+    if (!id || id.index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
 }
 
 std::size_t HandleTable::LiveCount() { return table().live; }

@@ -36,6 +36,8 @@ public:
     static void MarkDead(HandleId id);  // reads as gone at once; memory is freed later
     static void Release(HandleId id);
     static Object* Resolve(HandleId id);  // nullptr when dead, released or null
+    // Like Resolve, but also finds objects that are destroyed and waiting for the frame's end.
+    static Object* ResolveIncludingDead(HandleId id);
     static std::size_t LiveCount();
 };
 
@@ -62,10 +64,11 @@ private:
 
 // Maps handles of a copied hierarchy's originals to their copies while Instantiate runs.
 struct RefRemap {
-    static const std::unordered_map<std::uint32_t, HandleId>* active;
+    static std::uint64_t Key(HandleId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
+    static const std::unordered_map<std::uint64_t, HandleId>* active;
     static HandleId Map(HandleId id) {
         if (active && id) {
-            auto it = active->find(id.index);
+            auto it = active->find(Key(id));
             if (it != active->end()) return it->second;
         }
         return id;

@@ -1,0 +1,53 @@
+#include "engine/core/Assets.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+std::filesystem::path defaultRoot() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside, ec)) return beside;
+    }
+    return GRAVELORN_ASSETS_DIR;
+}
+std::filesystem::path& root() {
+    static std::filesystem::path r = defaultRoot();
+    return r;
+}
+bool isSafeName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::filesystem::path p{std::string(name)};
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+}  // namespace
+
+void Assets::SetRoot(std::filesystem::path r) { root() = std::move(r); }
+const std::filesystem::path& Assets::Root() { return root(); }
+
+std::optional<nlohmann::json> Assets::LoadJson(std::string_view name) {
+    if (!isSafeName(name)) {
+        Log::Errorf("Asset name '{}' is not allowed.", name);
+        return std::nullopt;
+    }
+    const auto path = root() / (std::string(name) + ".json");
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded()) {
+        Log::Errorf("Settings asset '{}' is not valid JSON; using defaults.", path.string());
+        return std::nullopt;
+    }
+    return json;
+}
+
+}  // namespace engine

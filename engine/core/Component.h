@@ -1,0 +1,96 @@
+// engine/core/Component.h — the base of all behaviour attached to a GameObject.
+//
+// Hooks, in the order the engine calls them:
+//   Awake      once, inside AddComponent/Instantiate when the object is active in the hierarchy,
+//              else at its first activation
+//   OnEnable   after Awake and whenever the component becomes enabled and active again
+//   Start      once, before the component's first Update
+//   FixedUpdate / Update / LateUpdate   physics step and per-frame, while active and enabled
+//   OnDisable  when disabled, deactivated or destroyed (only if OnEnable ran)
+//   OnDestroy  at the end of the frame of Destroy (only if Awake ran)
+// plus application focus, pause and quit, trigger enter/exit and pointer events (see engine/ui).
+//
+// Components are copied by Instantiate with their copy constructor: fields are copied, `Ref`s into
+// the copied hierarchy are remapped, events and routine handles start empty.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct PointerEventData;
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform& transform() const;
+    const std::string& TypeName() const { return *typeName_; }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    // Resumable routines owned by this component: they stop when it is destroyed or its object
+    // deactivated. Starting runs the routine at once up to its first wait.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Fields shown by the automation `find` and `dump` commands.
+    virtual void Inspect(nlohmann::json& out) const;
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+public:
+    // Broadcast hooks (called on every live component; public so subsystems can deliver them).
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnPointerDown(PointerEventData& /*e*/) {}
+    virtual void OnPointerUp(PointerEventData& /*e*/) {}
+    virtual void OnPointerClick(PointerEventData& /*e*/) {}
+    virtual void OnBeginDrag(PointerEventData& /*e*/) {}
+    virtual void OnDrag(PointerEventData& /*e*/) {}
+    virtual void OnEndDrag(PointerEventData& /*e*/) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    using CloneFn = Component* (*)(const Component&);
+
+    GameObject* owner_ = nullptr;
+    const std::string* typeName_ = nullptr;
+    CloneFn clone_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyQueued_ = false;
+    int updateSlot_ = -1;  // index in the engine's per-frame list while enabled and active
+};
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+// engine/core/Engine.h — the engine instance: object world, scenes, routines and the frame loop.
+//
+// One Engine exists at a time (`Engine::Current()`); tests make their own. It owns every scene and
+// object. Facilities that live above the core (physics, UI pointer routing, tweens, animation,
+// rendering, audio, the key-value store) plug into the frame loop through `SetPhaseHook`; the
+// order of the phases is fixed in `Engine::Frame()` (Engine.cpp), which is the one place to read it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+enum class Phase {
+    Input,         // after the engine latched its own input state: window events, pointer devices
+    PhysicsStep,   // once per fixed step, after the components' FixedUpdate
+    PointerEvents, // screen UI first, then 3D colliders
+    Tweens,
+    Animation,
+    Audio,         // after LateUpdate: mixer parameters for this frame
+    Render,
+    FrameEnd,      // after destruction and scene swaps: flush the store
+    Count
+};
+
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<ClockSource> clock = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool Exists();
+
+    // ---- The frame loop -------------------------------------------------------------------
+    void Frame();
+    void RunFrames(int count);
+    // Runs frames until at least `seconds` of real (clock) time passed.
+    void RunFor(double seconds);
+    void SetPhaseHook(Phase phase, std::function<void()> hook);
+
+    // ---- Time -----------------------------------------------------------------------------
+    ClockSource& Clock() { return *clock_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale);
+    float DeltaTime() const { return deltaTime_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double GameTime() const { return gameTime_; }
+    double RealTime() const { return realTime_; }
+    std::int64_t FrameCount() const { return frameCount_; }
+    static constexpr float kFixedDeltaTime = 0.02f;
+    static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    Input& GetInput() { return input_; }
+
+    // ---- Scenes ---------------------------------------------------------------------------
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    // Immediate: the new scene is built and live when this returns. Throws std::runtime_error
+    // for an unknown name (callers report it as a failed load).
+    void LoadScene(std::string_view name);
+    // Asynchronous: one build stage per frame; throws for an unknown name.
+    std::shared_ptr<const SceneLoad> LoadSceneAsync(std::string_view name);
+    Scene& ActiveScene() { return *activeScene_; }
+    Scene& PersistentScene() { return *persistentScene_; }
+    Scene& PrefabScene() { return *prefabScene_; }
+    // The scene that new root objects go to (the one being built during a load).
+    Scene& TargetScene() { return buildingScene_ ? *buildingScene_ : *activeScene_; }
+
+    // ---- Objects --------------------------------------------------------------------------
+    // A prefab lives outside every scene and is never updated; Instantiate copies it.
+    GameObject* CreatePrefab(std::string name);
+    // First object whose path from a root matches "a/b/c" (any object may start the path), in
+    // hierarchy order over the active scene, then the persistent one.
+    GameObject* Find(std::string_view path) const;
+    // Every live root: active scene first, then persistent objects.
+    std::vector<GameObject*> Roots() const;
+    std::size_t ObjectCount() const;
+
+    // ---- Application events ---------------------------------------------------------------
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void SendApplicationQuit();
+    bool QuitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+
+    // ---- Internals used by GameObject, Component and routines ------------------------------
+    void OnObjectActivated(GameObject& object);
+    void OnObjectDeactivated(GameObject& object);
+    void WakeComponent(Component& c);           // Awake/OnEnable as activity allows
+    void SetComponentEnabled(Component& c, bool enabled);
+    void QueueDestroy(GameObject& object);
+    void QueueDestroy(Component& component);
+    GameObject* InstantiateCopy(const GameObject& original, GameObject* parent);
+    void MakePersistent(GameObject& object);
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutines(const Component& owner);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+
+private:
+    struct RoutineSlot;
+    void AdvanceTime();
+    void RunStartAndUpdate();
+    void RunFixedUpdates();
+    void RunLateUpdate();
+    void ResumeRoutines(bool endOfFrame);
+    void ProcessDestruction();
+    void ProcessSceneLoad();
+    void SwapInScene(std::unique_ptr<Scene> scene);
+    void RunHook(Phase phase) {
+        auto& hook = hooks_[static_cast<std::size_t>(phase)];
+        if (hook) hook();
+    }
+    void DisableSubtree(GameObject& object);
+    void EnableSubtree(GameObject& object);
+    void DestroyNow(GameObject& object);
+    void RegisterUpdate(Component& c);
+    void UnregisterUpdate(Component& c);
+    void MarkDeadRecursive(GameObject& object);
+    template <class F>
+    void ForEachLiveComponent(F&& f);
+
+    std::unique_ptr<ClockSource> clock_;
+    Input input_;
+    std::array<std::function<void()>, static_cast<std::size_t>(Phase::Count)> hooks_;
+
+    float timeScale_ = 1.0f;
+    float deltaTime_ = 0.0f, unscaledDeltaTime_ = 0.0f;
+    double gameTime_ = 0.0, realTime_ = 0.0, lastClockSeconds_ = 0.0;
+    double fixedAccumulator_ = 0.0;
+    std::int64_t frameCount_ = 0;
+    int targetFrameRate_ = 60;
+    bool firstFrame_ = true;
+    bool quitRequested_ = false;
+
+    std::unordered_map<std::string, SceneBuilder> sceneBuilders_;
+    std::unique_ptr<Scene> activeScene_, persistentScene_, prefabScene_;
+    std::vector<std::unique_ptr<Scene>> retiredScenes_;  // swapped out; freed with their roots
+    // Asynchronous load in progress.
+    std::unique_ptr<Scene> loadingScene_;
+    Scene* buildingScene_ = nullptr;
+    std::vector<std::function<void()>> loadingStages_;
+    std::size_t loadingStageIndex_ = 0;
+    std::shared_ptr<SceneLoad> loadingState_;
+
+    std::vector<Component*> updateList_;
+    bool updateListDirty_ = false;
+    std::vector<GameObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<std::uint32_t> freeRoutineSlots_;
+};
+
+}  // namespace engine

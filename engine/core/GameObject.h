@@ -1,0 +1,150 @@
+// engine/core/GameObject.h — a named node of the scene hierarchy with a Transform and components.
+//
+// The engine owns every GameObject (a scene owns its roots, an object its children and its
+// components); game code holds `Ref`s. Activity in the hierarchy is the object's own flag and
+// that of every parent, inside a live scene (prefabs and scenes still loading are not live).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+class Engine;
+
+const std::string& TypeNameOf(const std::type_info& type);  // demangled, cached
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // Creates an object in the active scene (or under `parent`, in the parent's scene).
+    static GameObject* Create(std::string name, GameObject* parent = nullptr);
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    std::string Path() const;  // names from the root joined by "/"
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    GameObject* Parent() const { return parent_; }
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+    std::size_t ChildCount() const { return children_.size(); }
+    GameObject* Child(std::size_t i) const { return children_[i].get(); }
+    // Direct child by name (first match), or nullptr. `FindPath` walks "a/b/c" from here.
+    GameObject* FindChild(std::string_view name) const;
+    GameObject* FindPath(std::string_view path) const;
+    bool IsChildOf(const GameObject* ancestor) const;
+
+    Scene* GetScene() const { return scene_; }
+    bool IsPrefab() const;
+
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = owned.get();
+        if constexpr (std::is_copy_constructible_v<T>) {
+            raw->clone_ = [](const Component& c) -> Component* { return new T(static_cast<const T&>(c)); };
+        }
+        raw->typeName_ = &TypeNameOf(typeid(T));
+        Attach(std::move(owned));
+        return raw;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this object first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (const auto& ch : children_)
+            if (ch->IsAlive())
+                if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (const auto& ch : children_)
+            if (ch->IsAlive()) ch->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    std::size_t ComponentCount() const { return components_.size(); }
+    Component* ComponentAt(std::size_t i) const { return components_[i].get(); }
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend class Component;
+    friend class Transform;
+    GameObject(std::string name, Scene* scene);
+    struct CopyTag {};
+    GameObject(const GameObject& source, CopyTag);  // takes a reserved handle; Instantiate only
+
+    void Attach(std::unique_ptr<Component> component);
+
+    std::string name_;
+    Transform transform_{this};
+    bool activeSelf_ = true;
+    bool destroyQueued_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Destroys an object (with its children) or a component at the end of the frame; every Ref to it
+// reads as empty at once. Destroying twice, or a null, does nothing.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+// Copies a prefab or a live object (deep, with internal references remapped) under `parent`, or
+// as a root of the active scene.
+GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+template <class T>
+T* Instantiate(const T* originalComponent, GameObject* parent = nullptr) {
+    if (!originalComponent) return nullptr;
+    GameObject* copy = Instantiate(originalComponent->gameObject(), parent);
+    return copy ? copy->template GetComponent<T>() : nullptr;
+}
+// Keeps a root object (or the root of the given object) alive across scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#include <string>
+#include <vector>
+
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+struct Recorder : Component {
+    std::string tag = "r";
+    void Awake() override { journal->push_back(tag + ".Awake"); }
+    void OnEnable() override { journal->push_back(tag + ".OnEnable"); }
+    void Start() override { journal->push_back(tag + ".Start"); }
+    void Update() override { journal->push_back(tag + ".Update"); }
+    void LateUpdate() override { journal->push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { journal->push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { journal->push_back(tag + ".OnDestroy"); }
+};
+
+struct Linker : Component {
+    Ref<GameObject> target;
+    Ref<Recorder> recorder;
+    int value = 0;
+};
+
+class Lifecycle : public testsupport::EngineTest {
+protected:
+    Lifecycle() { journal = &entries; }
+    ~Lifecycle() override { journal = &sink; }
+    std::vector<std::string> entries, sink;
+};
+
+TEST_F(Lifecycle, HooksRunInOrderAcrossFrames) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<Recorder>();
+    EXPECT_EQ(entries, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    Frames(2);
+    EXPECT_EQ(entries, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate",
+                                                 "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectWakesAtFirstActivation) {
+    auto* parent = GameObject::Create("p");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("c", parent);
+    auto* rec = child->AddComponent<Recorder>();
+    Frames(1);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(rec->IsActiveAndEnabled());
+    parent->SetActive(true);
+    EXPECT_EQ(entries, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    parent->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(entries.back(), "r.OnEnable");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "r.Awake"), 1);
+}
+
+TEST_F(Lifecycle, DisabledComponentAwakesButDoesNotEnable) {
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    auto* rec = go->AddComponent<Recorder>();
+    rec->SetEnabled(false);
+    go->SetActive(true);
+    EXPECT_EQ(entries, (std::vector<std::string>{"r.Awake"}));
+    rec->SetEnabled(true);
+    EXPECT_EQ(entries.back(), "r.OnEnable");
+}
+
+TEST_F(Lifecycle, DestroyReadsGoneAtOnceAndFreesAtFrameEnd) {
+    auto* go = GameObject::Create("a");
+    auto* child = GameObject::Create("b", go);
+    auto* rec = child->AddComponent<Recorder>();
+    Ref<GameObject> goRef(go);
+    Ref<Recorder> recRef(rec);
+    Frames(1);
+    entries.clear();
+    Destroy(go);
+    EXPECT_FALSE(goRef);
+    EXPECT_FALSE(recRef);
+    EXPECT_EQ(eng->Find("a"), nullptr);
+    EXPECT_TRUE(entries.empty()) << "hooks wait for the end of the frame";
+    Destroy(go);  // twice is harmless
+    Frames(1);
+    EXPECT_EQ(entries, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"})) << "no Update after Destroy";
+    EXPECT_EQ(eng->ObjectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyedComponentLeavesItsObject) {
+    auto* go = GameObject::Create("a");
+    auto* rec = go->AddComponent<Recorder>();
+    Destroy(rec);
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    Frames(1);
+    EXPECT_EQ(go->ComponentCount(), 0u);
+    EXPECT_EQ(entries.back(), "r.OnDestroy");
+}
+
+TEST_F(Lifecycle, InstantiateCopiesDeepAndRemapsInternalReferences) {
+    GameObject* prefab = eng->CreatePrefab("Miner");
+    auto* body = GameObject::Create("Body", prefab);
+    auto* rec = body->AddComponent<Recorder>();
+    GameObject* outside = GameObject::Create("Outside");
+    auto* link = prefab->AddComponent<Linker>();
+    link->target = body;
+    link->recorder = rec;
+    link->value = 7;
+    auto* far = prefab->AddComponent<Linker>();
+    far->target = outside;
+    EXPECT_TRUE(entries.empty()) << "prefabs never wake";
+
+    GameObject* copy = Instantiate(prefab);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(entries, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    auto links = copy->GetComponents<Linker>();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0]->value, 7);
+    EXPECT_EQ(links[0]->target.Get(), copy->FindChild("Body"));
+    EXPECT_NE(links[0]->target.Get(), body);
+    EXPECT_EQ(links[0]->recorder.Get(), copy->FindChild("Body")->GetComponent<Recorder>());
+    EXPECT_EQ(links[1]->target.Get(), outside) << "references leaving the copy stay as they were";
+    EXPECT_FALSE(copy->IsPrefab());
+
+    // A live object copies too, under a parent.
+    GameObject* second = Instantiate(copy, outside);
+    EXPECT_EQ(second->Parent(), outside);
+    EXPECT_EQ(second->GetComponent<Linker>()->target.Get(), second->FindChild("Body"));
+}
+
+TEST_F(Lifecycle, ScenesReplaceEverythingButPersistentObjects) {
+    int builds = 0;
+    eng->RegisterScene("One", [&](SceneBuild&) {
+        ++builds;
+        GameObject::Create("InOne")->AddComponent<Recorder>()->tag = "one";
+    });
+    eng->RegisterScene("Two", [&](SceneBuild& b) {
+        GameObject::Create("InTwo");
+        b.Then([] { GameObject::Create("InTwoLater"); });
+    });
+    auto* keeper = GameObject::Create("Keeper");
+    DontDestroyOnLoad(keeper);
+    eng->LoadScene("One");
+    EXPECT_EQ(eng->ActiveScene().Name(), "One");
+    EXPECT_NE(eng->Find("InOne"), nullptr);
+
+    auto load = eng->LoadSceneAsync("Two");
+    EXPECT_FALSE(load->isDone);
+    Frames(1);
+    EXPECT_FALSE(load->isDone);
+    EXPECT_GT(load->progress, 0.0f);
+    EXPECT_EQ(eng->Find("InTwo"), nullptr) << "not live while building";
+    Frames(1);
+    EXPECT_TRUE(load->isDone);
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_NE(eng->Find("InTwoLater"), nullptr);
+    EXPECT_EQ(eng->Find("InOne"), nullptr);
+    EXPECT_NE(eng->Find("Keeper"), nullptr);
+    EXPECT_EQ(entries.back(), "one.OnDestroy");
+    EXPECT_THROW(eng->LoadScene("Nowhere"), std::runtime_error);
+}
+
+TEST_F(Lifecycle, NewerAsyncLoadAbandonsTheOlder) {
+    eng->RegisterScene("A", [](SceneBuild& b) { b.Then([] {}); b.Then([] {}); });
+    eng->RegisterScene("B", [](SceneBuild&) {});
+    auto a = eng->LoadSceneAsync("A");
+    Frames(1);
+    auto b = eng->LoadSceneAsync("B");
+    Frames(3);
+    EXPECT_TRUE(a->cancelled);
+    EXPECT_FALSE(a->isDone);
+    EXPECT_TRUE(b->isDone);
+    EXPECT_EQ(eng->ActiveScene().Name(), "B");
+}
+
+TEST_F(Lifecycle, FindWalksPathsFromAnyObject) {
+    auto* root = GameObject::Create("Canvas");
+    auto* hud = GameObject::Create("Hud", root);
+    auto* money = GameObject::Create("Money", hud);
+    money->SetActive(false);
+    EXPECT_EQ(eng->Find("Canvas/Hud/Money"), money);
+    EXPECT_EQ(eng->Find("Hud/Money"), money);
+    EXPECT_EQ(eng->Find("Money"), money) << "inactive objects are found too";
+    EXPECT_EQ(eng->Find("Canvas/Nope"), nullptr);
+    EXPECT_EQ(money->Path(), "Canvas/Hud/Money");
+}
+
+TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
+    auto* a = GameObject::Create("a");
+    a->transform().SetLocalPosition({10, 0, 0});
+    a->transform().SetLocalScale({2, 2, 2});
+    auto* b = GameObject::Create("b");
+    b->transform().SetPosition({12, 4, 0});
+    b->SetParent(a);
+    EXPECT_NEAR(b->transform().Position().x, 12.0f, 1e-5);
+    EXPECT_NEAR(b->transform().LocalPosition().x, 1.0f, 1e-5);
+    EXPECT_NEAR(b->transform().LossyScale().x, 1.0f, 1e-5);
+}
+
+TEST_F(Lifecycle, TimeScaleScalesGameTimeOnly) {
+    eng->SetTimeScale(0.5f);
+    Frames(60);
+    EXPECT_NEAR(eng->RealTime(), 1.0, 1e-9);
+    EXPECT_NEAR(eng->GameTime(), 0.5, 1e-4);
+    eng->SetTimeScale(0.0f);
+    Frames(10);
+    EXPECT_NEAR(eng->GameTime(), 0.5, 1e-4);
+    EXPECT_EQ(eng->FrameCount(), 70);
+}
+
+}  // namespace

@@ -1,0 +1,540 @@
+#include "engine/store/KeyValueStore.h"
+
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Marks our own databases, so a foreign SQLite file in our place is recognised as such.
+constexpr int kApplicationId = 0x4756'4B56;  // "GVKV"
+constexpr int kSchemaVersion = 1;
+// How long Open waits for another connection's lock; flushes never wait (they retry next frame).
+constexpr int kOpenBusyTimeoutMs = 200;
+
+// Stored in the "type" column. The numbers are on disk: never renumber.
+enum class DiskType : int { Int = 0, Float = 1, String = 2 };
+
+using Value = std::variant<std::int32_t, float, std::string>;
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+struct Entry {
+    Value value;
+    bool present = true;  // false: deleted in memory, removed from disk at the next Flush
+    bool dirty = false;
+};
+
+using Map = std::unordered_map<std::string, Entry, StringHash, std::equal_to<>>;
+
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { Reset(); }
+    void Reset() {
+        sqlite3_finalize(handle);
+        handle = nullptr;
+    }
+};
+
+// Why opening a database failed: damage is moved aside, anything else is not ours to touch.
+enum class OpenResult { Ok, Damaged, Busy, ReadOnly, Failed };
+
+bool IsBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool PathExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+KeyValueStore* currentStore = nullptr;
+
+}  // namespace
+
+struct KeyValueStore::Impl {
+    Map map;
+    std::vector<Map::value_type*> dirty;  // node pointers stay valid across rehashing
+    std::size_t presentCount = 0;
+    bool deleteAllPending = false;
+
+    std::filesystem::path path;
+    sqlite3* db = nullptr;
+    Statement begin, commit, rollback, upsert, erase, eraseAll;
+    bool flushFailing = false;  // log a failing flush once, not every frame
+    std::string lastError;
+
+    ~Impl() { CloseDatabase(); }
+
+    // ---- memory -------------------------------------------------------------------------------
+
+    const Entry* Find(std::string_view key) const {
+        auto it = map.find(key);
+        if (it == map.end() || !it->second.present) return nullptr;
+        return &it->second;
+    }
+
+    void MarkDirty(Map::value_type& node) {
+        if (!node.second.dirty) {
+            node.second.dirty = true;
+            dirty.push_back(&node);
+        }
+    }
+
+    // Finds or creates the entry for `key`, alive and marked dirty (new entries hold int 0 until
+    // the caller assigns).
+    Value& Touch(std::string_view key) {
+        auto it = map.find(key);
+        if (it == map.end()) {
+            it = map.emplace(std::string(key), Entry{Value(std::int32_t{0})}).first;
+            ++presentCount;
+        } else if (!it->second.present) {
+            it->second.present = true;
+            ++presentCount;
+        }
+        MarkDirty(*it);
+        return it->second.value;
+    }
+
+    void SetString(std::string_view key, std::string_view value) {
+        Value& slot = Touch(key);
+        if (auto* text = std::get_if<std::string>(&slot)) text->assign(value);  // reuses the capacity
+        else slot.emplace<std::string>(value);
+    }
+
+    void Delete(std::string_view key) {
+        auto it = map.find(key);
+        if (it == map.end() || !it->second.present) return;
+        it->second.present = false;
+        --presentCount;
+        MarkDirty(*it);
+    }
+
+    void DeleteEverything() {
+        map.clear();
+        dirty.clear();
+        presentCount = 0;
+        deleteAllPending = true;
+    }
+
+    // Drops dirty marks and deleted entries once the disk agrees with memory.
+    void SettleDirty() {
+        for (Map::value_type* node : dirty) {
+            node->second.dirty = false;
+        }
+        for (Map::value_type* node : dirty) {
+            if (!node->second.present) map.erase(map.find(node->first));
+        }
+        dirty.clear();
+        deleteAllPending = false;
+    }
+
+    // ---- database -----------------------------------------------------------------------------
+
+    void CloseDatabase() {
+        for (Statement* s : {&begin, &commit, &rollback, &upsert, &erase, &eraseAll}) s->Reset();
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    bool Prepare(Statement& statement, const char* sql) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement.handle, nullptr) == SQLITE_OK;
+    }
+
+    // Runs a statement that returns one integer (a PRAGMA); the SQLite code on failure.
+    int QueryInt(const char* sql, int& out) {
+        Statement s;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s.handle, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_step(s.handle);
+        if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+        out = sqlite3_column_int(s.handle, 0);
+        return SQLITE_OK;
+    }
+
+    OpenResult Classify(int rc, std::string& why) {
+        if (why.empty()) why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (IsBusy(rc)) return OpenResult::Busy;
+        if ((rc & 0xff) == SQLITE_NOMEM) return OpenResult::Failed;
+        return OpenResult::Damaged;
+    }
+
+    // Opens and validates the file, creates the schema in an empty database and loads every row.
+    OpenResult OpenDatabase(std::string& why) {
+        const std::string file = path.string();
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            CloseDatabase();
+            if (!PathExists(path)) return OpenResult::Failed;  // nothing there to be damaged
+            return IsBusy(rc) ? OpenResult::Busy : OpenResult::Damaged;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+
+        // quick_check reads every page, so garbage and truncation show up here rather than later.
+        {
+            Statement check;
+            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.handle, nullptr);
+            if (rc != SQLITE_OK) return Classify(rc, why);
+            rc = sqlite3_step(check.handle);
+            if (rc != SQLITE_ROW) return Classify(rc, why);
+            const unsigned char* verdict = sqlite3_column_text(check.handle, 0);
+            if (!verdict || std::string_view(reinterpret_cast<const char*>(verdict)) != "ok") {
+                why = verdict ? std::string("integrity check: ") + reinterpret_cast<const char*>(verdict)
+                              : "integrity check failed";
+                return OpenResult::Damaged;
+            }
+        }
+
+        int applicationId = 0, userVersion = 0, tableCount = 0;
+        if ((rc = QueryInt("PRAGMA application_id", applicationId)) != SQLITE_OK) return Classify(rc, why);
+        if ((rc = QueryInt("PRAGMA user_version", userVersion)) != SQLITE_OK) return Classify(rc, why);
+        if ((rc = QueryInt("SELECT count(*) FROM sqlite_schema", tableCount)) != SQLITE_OK) return Classify(rc, why);
+
+        const bool fresh = tableCount == 0 && applicationId == 0 && userVersion == 0;
+        if (!fresh && (applicationId != kApplicationId || userVersion != kSchemaVersion)) {
+            why = fmt::format("not a Gravelorn store (application id {:#x}, schema version {})",
+                              static_cast<unsigned>(applicationId), userVersion);
+            return OpenResult::Damaged;
+        }
+
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            why = "the file is read-only";
+            if (!fresh) LoadRows(why);
+            return OpenResult::ReadOnly;
+        }
+
+        // WAL with synchronous=NORMAL: a commit is in the OS's hands when it returns, which is
+        // what surviving a process kill needs; power loss may lose the last frames, never the file.
+        {
+            Statement journal;
+            rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &journal.handle, nullptr);
+            if (rc != SQLITE_OK) return Classify(rc, why);
+            rc = sqlite3_step(journal.handle);
+            if (rc != SQLITE_ROW) return Classify(rc, why);
+        }
+        if (!Exec("PRAGMA synchronous=NORMAL")) return Classify(sqlite3_errcode(db), why);
+
+        if (fresh) {
+            // One transaction, so a kill halfway never leaves a half-made schema.
+            const std::string schema = fmt::format(
+                "BEGIN IMMEDIATE;"
+                "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+                "PRAGMA application_id={};PRAGMA user_version={};COMMIT;",
+                kApplicationId, kSchemaVersion);
+            if (!Exec(schema.c_str())) {
+                rc = sqlite3_errcode(db);
+                Exec("ROLLBACK");
+                return Classify(rc, why);
+            }
+        } else {
+            rc = LoadRows(why);
+            if (rc != SQLITE_OK) return Classify(rc, why);
+        }
+
+        if (!Prepare(begin, "BEGIN IMMEDIATE") || !Prepare(commit, "COMMIT") || !Prepare(rollback, "ROLLBACK") ||
+            !Prepare(upsert, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)") ||
+            !Prepare(erase, "DELETE FROM kv WHERE key = ?1") || !Prepare(eraseAll, "DELETE FROM kv")) {
+            return Classify(sqlite3_errcode(db), why);
+        }
+        sqlite3_busy_timeout(db, 0);
+        return OpenResult::Ok;
+    }
+
+    // Loads every row into memory. Rows of an unknown type stay on disk and are skipped (and
+    // reported once); they do not make the whole database damaged.
+    int LoadRows(std::string& why) {
+        Statement select;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &select.handle, nullptr);
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            return rc;
+        }
+        int skipped = 0;
+        while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+            sqlite3_stmt* row = select.handle;
+            const char* keyText = static_cast<const char*>(sqlite3_column_blob(row, 0));
+            std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+            const int valueKind = sqlite3_column_type(row, 2);
+            std::optional<Value> value;
+            switch (sqlite3_column_int(row, 1)) {
+                case static_cast<int>(DiskType::Int):
+                    if (valueKind == SQLITE_INTEGER) {
+                        sqlite3_int64 v = sqlite3_column_int64(row, 2);
+                        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+                            value = Value(static_cast<std::int32_t>(v));
+                    }
+                    break;
+                case static_cast<int>(DiskType::Float):
+                    // SQLite stores NaN as NULL.
+                    if (valueKind == SQLITE_NULL) value = Value(std::numeric_limits<float>::quiet_NaN());
+                    else if (valueKind == SQLITE_FLOAT || valueKind == SQLITE_INTEGER)
+                        value = Value(static_cast<float>(sqlite3_column_double(row, 2)));
+                    break;
+                case static_cast<int>(DiskType::String):
+                    if (valueKind == SQLITE_TEXT || valueKind == SQLITE_BLOB) {
+                        const char* text = static_cast<const char*>(sqlite3_column_blob(row, 2));
+                        value = Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+                    } else if (valueKind == SQLITE_NULL) {
+                        value = Value(std::string());
+                    }
+                    break;
+                default: break;
+            }
+            if (!value) {
+                ++skipped;
+                continue;
+            }
+            auto [it, inserted] = map.insert_or_assign(std::move(key), Entry{std::move(*value)});
+            (void)it;
+            if (inserted) ++presentCount;
+        }
+        if (rc != SQLITE_DONE) {
+            why = sqlite3_errmsg(db);
+            return rc;
+        }
+        if (skipped > 0) {
+            Log::Errorf("Key-value store {}: {} unreadable row(s) ignored (left in the file)", path.string(), skipped);
+        }
+        return SQLITE_OK;
+    }
+
+    // Renames the damaged file (and its WAL) to "<file>.damaged-<n>" with the first free n.
+    bool MoveAside(std::filesystem::path& movedTo) {
+        std::error_code ec;
+        for (int n = 1; n < 10000; ++n) {
+            std::filesystem::path candidate = WithSuffix(path, ".damaged-" + std::to_string(n));
+            if (PathExists(candidate) || PathExists(WithSuffix(candidate, "-wal"))) continue;
+            std::filesystem::rename(path, candidate, ec);
+            if (ec) return false;
+            movedTo = candidate;
+            // A stale WAL next to a fresh database would be replayed into it; the index is rebuilt.
+            std::filesystem::path wal = WithSuffix(path, "-wal");
+            if (PathExists(wal)) std::filesystem::rename(wal, WithSuffix(candidate, "-wal"), ec);
+            std::filesystem::remove(WithSuffix(path, "-shm"), ec);
+            return true;
+        }
+        return false;
+    }
+
+    void ClearMemory() {
+        map.clear();
+        dirty.clear();
+        presentCount = 0;
+        deleteAllPending = false;
+        flushFailing = false;
+    }
+
+    bool Open(const std::filesystem::path& target) {
+        ClearMemory();
+        path = target;
+        std::error_code ec;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) {
+            Log::Errorf("Key-value store: cannot create folder {} ({}); keeping values in memory only",
+                        path.parent_path().string(), ec.message());
+            path.clear();
+            return false;
+        }
+
+        std::string why;
+        OpenResult result = OpenDatabase(why);
+        if (result == OpenResult::Damaged) {
+            CloseDatabase();
+            ClearMemory();
+            std::filesystem::path movedTo;
+            if (!MoveAside(movedTo)) {
+                Log::Errorf("Key-value store {} is damaged ({}) and cannot be moved aside; keeping values in memory only",
+                            path.string(), why);
+                path.clear();
+                return false;
+            }
+            Log::Errorf("Key-value store {} is damaged ({}); moved it to {} and started an empty store",
+                        path.string(), why, movedTo.string());
+            why.clear();
+            result = OpenDatabase(why);
+        }
+        switch (result) {
+            case OpenResult::Ok: return true;
+            case OpenResult::ReadOnly:
+                Log::Errorf("Key-value store {}: {}; values are loaded but changes stay in memory only",
+                            path.string(), why);
+                break;
+            case OpenResult::Busy:
+                Log::Errorf("Key-value store {} is in use by another process ({}); keeping values in memory only",
+                            path.string(), why);
+                ClearMemory();
+                break;
+            case OpenResult::Damaged:
+            case OpenResult::Failed:
+                Log::Errorf("Key-value store {} cannot be opened ({}); keeping values in memory only",
+                            path.string(), why);
+                ClearMemory();
+                break;
+        }
+        CloseDatabase();
+        path.clear();
+        return false;
+    }
+
+    bool StepDone(Statement& s) {
+        int rc = sqlite3_step(s.handle);
+        if (rc != SQLITE_DONE) lastError = sqlite3_errmsg(db);
+        sqlite3_reset(s.handle);
+        return rc == SQLITE_DONE;
+    }
+
+    bool WriteDirty() {
+        if (!StepDone(begin)) return false;
+        bool ok = !deleteAllPending || StepDone(eraseAll);
+        for (std::size_t i = 0; ok && i < dirty.size(); ++i) {
+            const std::string& key = dirty[i]->first;
+            const Entry& entry = dirty[i]->second;
+            if (!entry.present) {
+                sqlite3_bind_text(erase.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                ok = StepDone(erase);
+                continue;
+            }
+            sqlite3_stmt* s = upsert.handle;
+            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (auto* i32 = std::get_if<std::int32_t>(&entry.value)) {
+                sqlite3_bind_int(s, 2, static_cast<int>(DiskType::Int));
+                sqlite3_bind_int(s, 3, *i32);
+            } else if (auto* f = std::get_if<float>(&entry.value)) {
+                sqlite3_bind_int(s, 2, static_cast<int>(DiskType::Float));
+                sqlite3_bind_double(s, 3, static_cast<double>(*f));
+            } else {
+                const std::string& text = std::get<std::string>(entry.value);
+                sqlite3_bind_int(s, 2, static_cast<int>(DiskType::String));
+                sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+            ok = StepDone(upsert);
+        }
+        if (ok) ok = StepDone(commit);
+        if (!ok && !sqlite3_get_autocommit(db)) {
+            std::string error = std::move(lastError);  // the failure, not the rollback's outcome
+            StepDone(rollback);
+            lastError = std::move(error);
+        }
+        return ok;
+    }
+
+    bool Flush() {
+        if (dirty.empty() && !deleteAllPending) return true;
+        if (db) {
+            if (!WriteDirty()) {
+                if (!flushFailing) {
+                    Log::Errorf("Key-value store {}: saving failed ({}); retrying at every flush", path.string(),
+                                lastError);
+                }
+                flushFailing = true;
+                return false;
+            }
+            if (flushFailing) Log::Infof("Key-value store {}: saving works again", path.string());
+            flushFailing = false;
+        }
+        SettleDirty();
+        return true;
+    }
+};
+
+KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
+
+KeyValueStore::~KeyValueStore() {
+    if (currentStore == this) currentStore = nullptr;
+    impl_->Flush();
+}
+
+bool KeyValueStore::Open(const std::filesystem::path& path) {
+    Close();
+    return impl_->Open(path);
+}
+
+void KeyValueStore::Close() {
+    impl_->Flush();
+    impl_->CloseDatabase();
+    impl_->ClearMemory();
+    impl_->path.clear();
+}
+
+bool KeyValueStore::IsPersistent() const { return impl_->db != nullptr; }
+const std::filesystem::path& KeyValueStore::Path() const { return impl_->path; }
+
+int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
+    const Entry* entry = impl_->Find(key);
+    if (!entry) return defaultValue;
+    const auto* value = std::get_if<std::int32_t>(&entry->value);
+    return value ? *value : defaultValue;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
+    const Entry* entry = impl_->Find(key);
+    if (!entry) return defaultValue;
+    const auto* value = std::get_if<float>(&entry->value);
+    return value ? *value : defaultValue;
+}
+
+std::string_view KeyValueStore::GetStringView(std::string_view key, std::string_view defaultValue) const {
+    const Entry* entry = impl_->Find(key);
+    if (!entry) return defaultValue;
+    const auto* value = std::get_if<std::string>(&entry->value);
+    return value ? std::string_view(*value) : defaultValue;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    return std::string(GetStringView(key, defaultValue));
+}
+
+void KeyValueStore::SetInt(std::string_view key, int value) { impl_->Touch(key) = static_cast<std::int32_t>(value); }
+void KeyValueStore::SetFloat(std::string_view key, float value) { impl_->Touch(key) = value; }
+void KeyValueStore::SetString(std::string_view key, std::string_view value) { impl_->SetString(key, value); }
+
+bool KeyValueStore::HasKey(std::string_view key) const { return impl_->Find(key) != nullptr; }
+
+std::optional<StoreValueType> KeyValueStore::TypeOf(std::string_view key) const {
+    const Entry* entry = impl_->Find(key);
+    if (!entry) return std::nullopt;
+    return static_cast<StoreValueType>(entry->value.index());
+}
+
+void KeyValueStore::DeleteKey(std::string_view key) { impl_->Delete(key); }
+void KeyValueStore::DeleteAll() { impl_->DeleteEverything(); }
+std::size_t KeyValueStore::Count() const { return impl_->presentCount; }
+
+bool KeyValueStore::Flush() { return impl_->Flush(); }
+bool KeyValueStore::HasPendingChanges() const { return !impl_->dirty.empty() || impl_->deleteAllPending; }
+
+KeyValueStore& KeyValueStore::Current() {
+    static KeyValueStore memoryOnly;
+    return currentStore ? *currentStore : memoryOnly;
+}
+
+void KeyValueStore::SetCurrent(KeyValueStore* store) { currentStore = store; }
+
+}  // namespace engine

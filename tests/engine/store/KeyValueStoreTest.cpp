@@ -1,0 +1,368 @@
+#include "engine/store/KeyValueStore.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::KeyValueStore;
+using engine::StoreValueType;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "gv-store-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Collects error lines and keeps them off standard error while a test runs.
+struct ErrorLog {
+    std::vector<std::string> lines;
+    int id;
+    ErrorLog() {
+        engine::Log::SetEcho(false);
+        id = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Error) lines.emplace_back(text);
+        });
+    }
+    ~ErrorLog() {
+        engine::Log::RemoveListener(id);
+        engine::Log::SetEcho(true);
+    }
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs SQL on the file through a connection of its own, as another program would.
+void RunSql(const fs::path& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST(KeyValueStore, ValuesOfEachTypeSurviveReopen) {
+    TempDir dir;
+    const fs::path file = dir.path / "nested" / "folder" / "prefs.db";
+    const std::string nul("a\0b", 3);
+    const std::string big(20000, 'x');
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        store.SetInt("zero", 0);
+        store.SetInt("min", std::numeric_limits<int>::min());
+        store.SetInt("max", std::numeric_limits<int>::max());
+        store.SetFloat("tenth", 0.1f);
+        store.SetFloat("negzero", -0.0f);
+        store.SetFloat("tiny", std::numeric_limits<float>::denorm_min());
+        store.SetFloat("inf", -std::numeric_limits<float>::infinity());
+        store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        store.SetString("empty", "");
+        store.SetString("utf8", "héllo, 世界");
+        store.SetString("nul", nul);
+        store.SetString("big", big);
+        store.SetString(nul, "key with a NUL");
+        store.SetString("quote'; DROP TABLE kv; --", "sql-looking key");
+        EXPECT_TRUE(store.Flush());
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.Count(), 14u);
+    EXPECT_EQ(store.GetInt("zero", 5), 0);
+    EXPECT_EQ(store.GetInt("min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(store.GetInt("max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store.GetFloat("tenth"), 0.1f);
+    EXPECT_TRUE(std::signbit(store.GetFloat("negzero", 1.f)));
+    EXPECT_EQ(store.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(store.GetFloat("inf"), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "default"), "");
+    EXPECT_EQ(store.GetString("utf8"), "héllo, 世界");
+    EXPECT_EQ(store.GetString("nul"), nul);
+    EXPECT_EQ(store.GetString("big"), big);
+    EXPECT_EQ(store.GetString(nul), "key with a NUL");
+    EXPECT_EQ(store.GetStringView("quote'; DROP TABLE kv; --"), "sql-looking key");
+}
+
+TEST(KeyValueStore, AbsentKeysAndOtherTypesGiveTheDefault) {
+    KeyValueStore store;  // memory only
+    EXPECT_EQ(store.GetInt("none"), 0);
+    EXPECT_EQ(store.GetFloat("none"), 0.f);
+    EXPECT_EQ(store.GetString("none"), "");
+    EXPECT_EQ(store.GetInt("none", 9), 9);
+
+    store.SetFloat("k", 2.5f);
+    EXPECT_EQ(store.GetInt("k", 7), 7);
+    EXPECT_EQ(store.GetString("k", "d"), "d");
+    EXPECT_EQ(store.GetFloat("k"), 2.5f);
+    EXPECT_EQ(store.TypeOf("k"), StoreValueType::Float);
+
+    store.SetString("k", "text");  // another type replaces the value
+    EXPECT_EQ(store.GetFloat("k", -1.f), -1.f);
+    EXPECT_EQ(store.GetString("k"), "text");
+    store.SetInt("k", 3);
+    EXPECT_EQ(store.GetString("k", "d"), "d");
+    EXPECT_EQ(store.GetInt("k"), 3);
+    EXPECT_EQ(store.TypeOf("k"), StoreValueType::Int);
+    EXPECT_EQ(store.Count(), 1u);
+}
+
+TEST(KeyValueStore, ReplacedTypesAndDeletionsPersist) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.db";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        store.SetInt("c", 3);
+        store.Flush();
+        store.SetString("a", "now text");
+        store.DeleteKey("b");
+        store.DeleteKey("never-there");
+        store.SetInt("c", 30);
+        store.DeleteKey("c");
+        store.SetFloat("c", 0.5f);  // deleted and set again in one frame
+        EXPECT_FALSE(store.HasKey("b"));
+        store.Flush();
+    }
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        EXPECT_EQ(store.GetString("a"), "now text");
+        EXPECT_EQ(store.GetInt("a", -1), -1);
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_EQ(store.GetFloat("c"), 0.5f);
+        EXPECT_EQ(store.Count(), 2u);
+
+        store.DeleteAll();
+        store.SetInt("after", 1);  // a set after DeleteAll in the same frame is kept
+        EXPECT_EQ(store.Count(), 1u);
+        store.Flush();
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.Count(), 1u);
+    EXPECT_EQ(store.GetInt("after"), 1);
+}
+
+TEST(KeyValueStore, FlushOnlyWritesWhenSomethingChanged) {
+    TempDir dir;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(dir.path / "prefs.db"));
+    EXPECT_FALSE(store.HasPendingChanges());
+    store.SetInt("a", 1);
+    EXPECT_TRUE(store.HasPendingChanges());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.HasPendingChanges());
+    store.DeleteKey("missing");
+    EXPECT_FALSE(store.HasPendingChanges());
+}
+
+// A flush that cannot commit (another process holds the write lock) loses nothing: the changes
+// stay pending and go out with the next successful flush.
+TEST(KeyValueStore, FailedFlushKeepsChangesForTheNextOne) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.db";
+    ErrorLog log;
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        store.SetInt("money", 100);
+        EXPECT_FALSE(store.Flush());
+        store.SetInt("gems", 2);
+        EXPECT_FALSE(store.Flush());
+        EXPECT_EQ(log.lines.size(), 1u) << "a failing flush is reported once, not every frame";
+        EXPECT_TRUE(store.HasPendingChanges());
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_FALSE(store.HasPendingChanges());
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("money"), 100);
+    EXPECT_EQ(store.GetInt("gems"), 2);
+}
+
+struct DamageCase {
+    const char* name;
+    void (*damage)(const fs::path& file);
+};
+
+class DamagedStore : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStore, IsMovedAsideAndReplacedByAnEmptyStore) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.db";
+    {
+        KeyValueStore store;  // a real store with enough rows to span many pages
+        ASSERT_TRUE(store.Open(file));
+        for (int i = 0; i < 500; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'v'));
+        store.Flush();
+    }
+    GetParam().damage(file);
+    const bool wasDirectory = fs::is_directory(file);
+    const std::string damagedBytes = wasDirectory ? std::string() : ReadFile(file);
+    WriteFile(dir.path / "prefs.db.damaged-1", "an earlier casualty");  // the next free number is 2
+
+    ErrorLog log;
+    {
+        KeyValueStore store;
+        EXPECT_TRUE(store.Open(file));
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_EQ(store.Count(), 0u);
+        store.SetInt("fresh", 1);
+        store.Flush();
+    }
+    const fs::path aside = dir.path / "prefs.db.damaged-2";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(aside.string()), std::string::npos) << log.lines[0];
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(fs::is_directory(aside), wasDirectory);
+    if (!wasDirectory) {
+        EXPECT_EQ(ReadFile(aside), damagedBytes);
+    }
+    EXPECT_EQ(ReadFile(dir.path / "prefs.db.damaged-1"), "an earlier casualty");
+
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("fresh"), 1);
+    EXPECT_EQ(store.Count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyValueStore, DamagedStore,
+    ::testing::Values(
+        DamageCase{"Garbage", [](const fs::path& f) { WriteFile(f, std::string(5000, '\x5a') + "not a database"); }},
+        DamageCase{"TruncatedHalf", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        DamageCase{"TruncatedHeader", [](const fs::path& f) { fs::resize_file(f, 60); }},
+        DamageCase{"ScribbledPages",
+                   [](const fs::path& f) {
+                       std::string bytes = ReadFile(f);
+                       for (std::size_t i = 4096 + 8; i < bytes.size(); i += 3) bytes[i] = '\x7f';
+                       WriteFile(f, bytes);
+                   }},
+        DamageCase{"ForeignSchema",
+                   [](const fs::path& f) {
+                       fs::remove(f);
+                       RunSql(f, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
+                   }},
+        DamageCase{"NewerSchemaVersion", [](const fs::path& f) { RunSql(f, "PRAGMA user_version = 99"); }},
+        DamageCase{"Directory",
+                   [](const fs::path& f) {
+                       fs::remove(f);
+                       fs::create_directories(f / "inside");
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& test) { return std::string(test.param.name); });
+
+TEST(KeyValueStore, RowsOfUnknownTypeAreSkippedNotFatal) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.db";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        store.SetInt("good", 5);
+        store.Flush();
+    }
+    RunSql(file, "INSERT INTO kv VALUES ('odd', 9, 'x'); INSERT INTO kv VALUES ('wide', 0, 99999999999)");
+    ErrorLog log;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("good"), 5);
+    EXPECT_FALSE(store.HasKey("odd"));
+    EXPECT_FALSE(store.HasKey("wide"));
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir.path / "prefs.db.damaged-1"));
+}
+
+TEST(KeyValueStore, UncreatableFolderFallsBackToMemory) {
+    TempDir dir;
+    WriteFile(dir.path / "plain-file", "x");
+    ErrorLog log;
+    KeyValueStore store;
+    EXPECT_FALSE(store.Open(dir.path / "plain-file" / "sub" / "prefs.db"));
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(log.lines.size(), 1u);
+    store.SetInt("a", 4);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.GetInt("a"), 4);
+}
+
+TEST(KeyValueStore, CurrentIsReplaceableAndNeverDangles) {
+    KeyValueStore& builtIn = KeyValueStore::Current();
+    {
+        KeyValueStore mine;
+        KeyValueStore::SetCurrent(&mine);
+        EXPECT_EQ(&KeyValueStore::Current(), &mine);
+    }
+    EXPECT_EQ(&KeyValueStore::Current(), &builtIn);
+}
+
+// The frame-end guarantee: once Flush returns, a kill of the process loses nothing.
+TEST(KeyValueStore, FlushedValuesSurviveSigkill) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.db";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Child: no gtest assertions here; any failure shows as a normal exit in the parent.
+        engine::Log::SetEcho(false);
+        KeyValueStore store;
+        if (!store.Open(file)) _exit(2);
+        store.SetInt("Money", 1234);
+        store.SetString("LastTimeInGame", "638000000000000000");
+        store.SetFloat("AudioMasterVolume", 0.25f);
+        if (!store.Flush()) _exit(3);
+        store.SetInt("Unflushed", 1);  // may or may not survive: not checked
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    ErrorLog log;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("Money"), 1234);
+    EXPECT_EQ(store.GetString("LastTimeInGame"), "638000000000000000");
+    EXPECT_EQ(store.GetFloat("AudioMasterVolume"), 0.25f);
+    EXPECT_TRUE(log.lines.empty());
+}

@@ -421,6 +421,34 @@ GameObject* Engine::CreatePrefab(std::string name) {
     return raw;
 }
 
+namespace {
+std::unordered_map<std::string, Engine::PrefabBuilder>& prefabBuilders() {
+    static std::unordered_map<std::string, Engine::PrefabBuilder> builders;
+    return builders;
+}
+}  // namespace
+
+void Engine::RegisterPrefabBuilder(std::string name, PrefabBuilder builder) {
+    prefabBuilders()[std::move(name)] = std::move(builder);
+}
+
+bool Engine::HasPrefabBuilder(std::string_view name) { return prefabBuilders().count(std::string(name)) > 0; }
+
+GameObject* Engine::GetPrefab(std::string_view name) {
+    const std::string key(name);
+    if (auto it = builtPrefabs_.find(key); it != builtPrefabs_.end())
+        if (auto* built = static_cast<GameObject*>(HandleTable::Resolve(it->second))) return built;
+    auto builder = prefabBuilders().find(key);
+    if (builder == prefabBuilders().end()) {
+        Log::Errorf("No prefab named '{}'.", name);
+        return nullptr;
+    }
+    GameObject* prefab = CreatePrefab(key);
+    builder->second(*prefab);
+    builtPrefabs_[key] = prefab->Handle();
+    return prefab;
+}
+
 GameObject* Engine::InstantiateCopy(const GameObject& original, GameObject* parent) {
     // Reserve a handle for every object and component first, so that references between them
     // can be remapped to the copies while the copies are made.

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Handle.h"
 #include "engine/core/Input.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -86,6 +87,12 @@ public:
     // ---- Objects --------------------------------------------------------------------------
     // A prefab lives outside every scene and is never updated; Instantiate copies it.
     GameObject* CreatePrefab(std::string name);
+    // Named prefabs (the editor's object templates): builders registered process-wide, each built
+    // once per engine on first use. Unknown names give nullptr and an error in the log.
+    using PrefabBuilder = std::function<void(GameObject& prefab)>;
+    static void RegisterPrefabBuilder(std::string name, PrefabBuilder builder);
+    static bool HasPrefabBuilder(std::string_view name);
+    GameObject* GetPrefab(std::string_view name);
     // First object whose path from a root matches "a/b/c" (any object may start the path), in
     // hierarchy order over the active scene, then the persistent one.
     GameObject* Find(std::string_view path) const;
@@ -151,6 +158,7 @@ private:
     bool quitRequested_ = false;
 
     std::unordered_map<std::string, SceneBuilder> sceneBuilders_;
+    std::unordered_map<std::string, HandleId> builtPrefabs_;
     std::unique_ptr<Scene> activeScene_, persistentScene_, prefabScene_;
     std::vector<std::unique_ptr<Scene>> retiredScenes_;  // swapped out; freed with their roots
     // Asynchronous load in progress.

@@ -35,19 +35,8 @@ struct Gate {
     }
 };
 
-// What one request ended with.
-struct Result {
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> error;
-    bool Done() const { return response || error; }
-};
-
-Result Await(engine::HttpCall call) {
-    Result r;
-    call.Then([&r](const HttpResponse& res) { r.response = res; }).Catch([&r](const HttpError& e) { r.error = e; });
-    EXPECT_TRUE(nettest::DrainUntil([&] { return r.Done(); }));
-    return r;
-}
+using nettest::Await;
+using nettest::Result;
 
 class HttpClientTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 // tests/engine/net/NetTestSupport.h — helpers for tests that talk to real loopback sockets:
-// drain the main-thread queue until a condition holds (bounded, never a fixed sleep), and start a
-// cpp-httplib server on a free port.
+// drain the main-thread queue until a condition holds or a request ended (bounded, never a fixed
+// sleep), and start a cpp-httplib server on a free port.
 #pragma once
 
 #include <httplib.h>
@@ -8,10 +8,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "engine/core/MainThread.h"
+#include "engine/net/HttpClient.h"
 
 namespace nettest {
 
@@ -32,6 +34,23 @@ inline bool WaitForPosted() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return engine::MainThread::HasPending();
+}
+
+// What one request ended with.
+struct Result {
+    std::optional<engine::HttpResponse> response;
+    std::optional<engine::HttpError> error;
+    bool Done() const { return response || error; }
+};
+
+// Attaches both continuations and drains until one of them ran.
+inline Result Await(engine::HttpCall call) {
+    Result r;
+    call.Then([&r](const engine::HttpResponse& res) { r.response = res; }).Catch([&r](const engine::HttpError& e) {
+        r.error = e;
+    });
+    DrainUntil([&] { return r.Done(); });
+    return r;
 }
 
 // A port on 127.0.0.1 where nothing listens (bound, then released).

@@ -1,2 +1,4 @@
 // The gravelorn executable: windowed game by default, --headless for automation and simulation.
-int main() { return 0; }
+#include "app/Main.h"
+
+int main(int argc, char** argv) { return app::Main(argc, argv); }

@@ -1,0 +1,204 @@
+#include "app/Automation.h"
+
+#include <cmath>
+
+#include "app/Runtime.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace app {
+
+namespace {
+
+using nlohmann::json;
+
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+json vec3(glm::vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+json describe(const engine::GameObject& g, int depth) {
+    json o;
+    o["name"] = g.Name();
+    o["path"] = g.Path();
+    o["activeSelf"] = g.ActiveSelf();
+    o["activeInHierarchy"] = g.ActiveInHierarchy();
+    o["position"] = vec3(g.transform().Position());
+    o["localPosition"] = vec3(g.transform().LocalPosition());
+    o["localScale"] = vec3(g.transform().LocalScale());
+    json comps = json::array();
+    for (std::size_t i = 0; i < g.ComponentCount(); ++i) {
+        const engine::Component* c = g.ComponentAt(i);
+        if (!c->IsAlive()) continue;
+        json fields = json::object();
+        c->Inspect(fields);
+        fields["type"] = c->TypeName();
+        // Widely read fields are lifted onto the object itself.
+        for (const char* key : {"text", "fill", "alpha", "interactable", "screen"})
+            if (fields.contains(key) && !o.contains(key)) o[key] = fields[key];
+        comps.push_back(std::move(fields));
+    }
+    o["components"] = std::move(comps);
+    o["childCount"] = g.ChildCount();
+    if (depth > 0) {
+        json children = json::array();
+        for (std::size_t i = 0; i < g.ChildCount(); ++i)
+            if (g.Child(i)->IsAlive()) children.push_back(describe(*g.Child(i), depth - 1));
+        o["children"] = std::move(children);
+    }
+    return o;
+}
+
+const engine::GameObject& requireObject(engine::Engine& e, const json& cmd) {
+    if (!cmd.contains("path") || !cmd["path"].is_string()) throw CommandError("\"path\" (a string) is required");
+    const std::string path = cmd["path"].get<std::string>();
+    const engine::GameObject* g = e.Find(path);
+    if (!g) throw CommandError("no object at path '" + path + "'");
+    return *g;
+}
+
+int intArg(const json& cmd, const char* key, int fallback, int min, int max) {
+    if (!cmd.contains(key)) return fallback;
+    if (!cmd[key].is_number_integer()) throw CommandError(std::string("\"") + key + "\" must be an integer");
+    long long v = cmd[key].get<long long>();
+    if (v < min || v > max) throw CommandError(std::string("\"") + key + "\" is out of range");
+    return static_cast<int>(v);
+}
+
+double numberArg(const json& cmd, const char* key) {
+    if (!cmd.contains(key) || !cmd[key].is_number()) throw CommandError(std::string("\"") + key + "\" (a number) is required");
+    double v = cmd[key].get<double>();
+    if (!std::isfinite(v)) throw CommandError(std::string("\"") + key + "\" must be finite");
+    return v;
+}
+
+std::string keyArg(const json& cmd) {
+    if (!cmd.contains("key") || !cmd["key"].is_string() || cmd["key"].get<std::string>().empty())
+        throw CommandError("\"key\" (a non-empty string) is required");
+    return cmd["key"].get<std::string>();
+}
+
+}  // namespace
+
+Automation::Automation(Runtime& runtime) : runtime_(runtime) {
+    engine::Engine& e = runtime_.Engine();
+
+    AddCommand("step", [&e](const json& cmd) {
+        const int frames = intArg(cmd, "frames", 1, 0, 10'000'000);
+        e.RunFrames(frames);
+        return json{{"frame", e.FrameCount()}};
+    });
+    AddCommand("advance", [this, &e](const json& cmd) {
+        const double seconds = numberArg(cmd, "seconds");
+        if (seconds < 0 || seconds > 7 * 24 * 3600.0) throw CommandError("\"seconds\" must be between 0 and a week");
+        if (!runtime_.SimulatedClock()) throw CommandError("advance needs a headless run");
+        e.RunFor(seconds);
+        return json{{"frame", e.FrameCount()}, {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}};
+    });
+    AddCommand("scene", [&e](const json&) { return json{{"scene", e.ActiveScene().Name()}}; });
+    AddCommand("find", [&e](const json& cmd) { return json{{"object", describe(requireObject(e, cmd), 0)}}; });
+    AddCommand("dump", [&e](const json& cmd) {
+        const int depth = intArg(cmd, "depth", 64, 0, 1000);
+        if (cmd.contains("path")) return json{{"object", describe(requireObject(e, cmd), depth)}};
+        json roots = json::array();
+        for (engine::GameObject* root : e.Roots()) roots.push_back(describe(*root, depth));
+        return json{{"scene", e.ActiveScene().Name()}, {"roots", std::move(roots)}};
+    });
+    AddCommand("prefs.get", [](const json& cmd) {
+        const std::string key = keyArg(cmd);
+        auto& store = engine::KeyValueStore::Current();
+        auto type = store.TypeOf(key);
+        json reply{{"key", key}};
+        if (!type) {
+            reply["value"] = nullptr;
+            reply["type"] = nullptr;
+        } else if (*type == engine::StoreValueType::Int) {
+            reply["value"] = store.GetInt(key);
+            reply["type"] = "int";
+        } else if (*type == engine::StoreValueType::Float) {
+            reply["value"] = store.GetFloat(key);
+            reply["type"] = "float";
+        } else {
+            reply["value"] = store.GetString(key);
+            reply["type"] = "string";
+        }
+        return reply;
+    });
+    AddCommand("prefs.set", [](const json& cmd) {
+        const std::string key = keyArg(cmd);
+        if (!cmd.contains("value")) throw CommandError("\"value\" is required");
+        const json& v = cmd["value"];
+        std::string type = cmd.value("type", std::string{});
+        auto& store = engine::KeyValueStore::Current();
+        if (type.empty()) type = v.is_number_integer() ? "int" : v.is_number() ? "float" : v.is_string() ? "string" : "";
+        if (type == "int" && v.is_number_integer()) {
+            long long n = v.get<long long>();
+            if (n < INT32_MIN || n > INT32_MAX) throw CommandError("an int value must fit in 32 bits");
+            store.SetInt(key, static_cast<int>(n));
+        } else if (type == "float" && v.is_number()) {
+            store.SetFloat(key, v.get<float>());
+        } else if (type == "string" && v.is_string()) {
+            store.SetString(key, v.get<std::string>());
+        } else {
+            throw CommandError("\"value\" must be an integer, a number or a string matching \"type\"");
+        }
+        return json{{"key", key}, {"type", type}};
+    });
+    AddCommand("prefs.delete", [](const json& cmd) {
+        const std::string key = keyArg(cmd);
+        engine::KeyValueStore::Current().DeleteKey(key);
+        return json{{"key", key}};
+    });
+    AddCommand("clock", [this, &e](const json& cmd) {
+        engine::SimulatedClock* clock = runtime_.SimulatedClock();
+        if ((cmd.contains("set") || cmd.contains("advance")) && !clock)
+            throw CommandError("the wall clock can only be moved in a headless run");
+        if (cmd.contains("set")) {
+            if (!cmd["set"].is_number_integer()) throw CommandError("\"set\" must be integer date-time ticks");
+            clock->SetUtcNow(cmd["set"].get<std::int64_t>());
+        }
+        if (cmd.contains("advance")) {
+            const double seconds = numberArg(cmd, "advance");
+            if (std::abs(seconds) > 3650.0 * 24 * 3600) throw CommandError("\"advance\" is out of range");
+            clock->AdvanceWall(seconds);
+        }
+        return json{{"utcTicks", e.Clock().UtcNow()}, {"localTicks", e.Clock().LocalNow()},
+                    {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}, {"timeScale", e.TimeScale()},
+                    {"frame", e.FrameCount()}};
+    });
+    AddCommand("quit", [this](const json&) {
+        quit_ = true;
+        return json::object();
+    });
+}
+
+void Automation::AddCommand(std::string name, Handler handler) { commands_[std::move(name)] = std::move(handler); }
+
+json Automation::Handle(const json& command) {
+    json reply;
+    try {
+        if (!command.is_object()) throw CommandError("a command is a JSON object");
+        if (!command.contains("cmd") || !command["cmd"].is_string()) throw CommandError("\"cmd\" (a string) is required");
+        const std::string name = command["cmd"].get<std::string>();
+        auto it = commands_.find(name);
+        if (it == commands_.end()) throw CommandError("unknown command '" + name + "'");
+        reply = it->second(command);
+        if (!reply.is_object()) reply = json{{"result", reply}};
+        reply["ok"] = true;
+    } catch (const std::exception& ex) {
+        reply = json{{"ok", false}, {"error", ex.what()}};
+    }
+    if (command.is_object() && command.contains("id")) reply["id"] = command["id"];
+    return reply;
+}
+
+std::string Automation::HandleLine(std::string_view line) {
+    json command = json::parse(line.begin(), line.end(), nullptr, false);
+    if (command.is_discarded()) return json{{"ok", false}, {"error", "the line is not valid JSON"}}.dump();
+    return Handle(command).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// app/Automation.h — the automation protocol: one JSON command per line in, one JSON reply per
+// line out. Every reply carries "ok"; a bad command gets "ok": false and an "error" text, and the
+// game goes on. The commands are documented in docs/automation.md.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+class Runtime;
+
+class Automation {
+public:
+    explicit Automation(Runtime& runtime);
+
+    // Handles one line; returns the reply line (without a newline).
+    std::string HandleLine(std::string_view line);
+    nlohmann::json Handle(const nlohmann::json& command);
+    bool QuitRequested() const { return quit_; }
+
+    // Lets later layers add commands (input, screenshots, ads) without touching the core set.
+    using Handler = std::function<nlohmann::json(const nlohmann::json& command)>;
+    void AddCommand(std::string name, Handler handler);
+
+private:
+    Runtime& runtime_;
+    std::map<std::string, Handler, std::less<>> commands_;
+    bool quit_ = false;
+};
+
+
+}  // namespace app

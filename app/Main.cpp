@@ -1,0 +1,75 @@
+#include "app/Main.h"
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/Automation.h"
+#include "app/Runtime.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace app {
+
+namespace {
+
+// Reads commands until the input ends or `quit`; frames advance only when a command asks.
+int runCommands(Runtime& runtime, std::istream& in) {
+    Automation automation(runtime);
+    std::string line;
+    while (!automation.QuitRequested() && std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::cout << automation.HandleLine(line) << '\n' << std::flush;
+    }
+    return 0;
+}
+
+// Real time, paced to the target frame rate, until something asks to quit.
+int runLoop(Runtime& runtime) {
+    engine::Engine& e = runtime.Engine();
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!e.QuitRequested()) {
+        runtime.Frame();
+        if (runtime.SimulatedClock()) continue;  // headless: as fast as it goes
+        const int fps = e.TargetFrameRate() > 0 ? e.TargetFrameRate() : 60;
+        next += std::chrono::microseconds(1'000'000 / fps);
+        const auto now = clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else next = now;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    CLI::App cli{"Gravelorn: an idle mining and merge game"};
+    Options options;
+    bool control = false;
+    std::string script, dataDir;
+    std::uint64_t seed = 0;
+    cli.add_flag("--headless", options.headless, "No window or sound; a simulated clock at 60 frames per second");
+    cli.add_option("--data-dir", dataDir, "Folder for saves and caches (default: $XDG_DATA_HOME/gravelorn)");
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the game's random generator");
+    cli.add_flag("--control", control, "Read automation commands (JSON lines) from standard input");
+    cli.add_option("--script", script, "Read automation commands from a file")->check(CLI::ExistingFile);
+    cli.add_option("--scene", options.firstScene, "Start in this scene instead of booting (e.g. Gallery)");
+    cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
+    CLI11_PARSE(cli, argc, argv);
+    if (!dataDir.empty()) options.dataDir = dataDir;
+    if (*seedOption) options.seed = seed;
+
+    Runtime runtime(options);
+    runtime.Start();
+    if (!script.empty()) {
+        std::ifstream in(script);
+        return runCommands(runtime, in);
+    }
+    if (control) return runCommands(runtime, std::cin);
+    return runLoop(runtime);
+}
+
+}  // namespace app

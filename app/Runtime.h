@@ -1,0 +1,58 @@
+// app/Runtime.h — one running game: the engine with every facility plugged into its frame loop,
+// the store in the persistent-data folder, the registered scenes and prefabs, and the boot scene.
+//
+// The executable makes one; the acceptance tests make their own, headless, in a temporary folder,
+// and drive it through the same automation code the executable reads from standard input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Engine;
+class KeyValueStore;
+class TweenManager;
+class AudioSystem;
+class SimulatedClock;
+}  // namespace engine
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path dataDir;    // empty: the default persistent-data folder
+    std::optional<std::uint64_t> seed;
+    std::string firstScene;           // empty: boot normally from InitScene
+    bool developer = false;           // developer shortcuts and cheats
+};
+
+class Runtime {
+public:
+    explicit Runtime(Options options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Loads the first scene (InitScene, or the one the options name).
+    void Start();
+    void Frame();
+
+    engine::Engine& Engine() { return *engine_; }
+    engine::KeyValueStore& Store() { return *store_; }
+    // The simulated clock of a headless run; nullptr in a windowed run.
+    engine::SimulatedClock* SimulatedClock() { return simulatedClock_; }
+    const Options& GetOptions() const { return options_; }
+
+private:
+    Options options_;
+    std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::AudioSystem> audio_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::SimulatedClock* simulatedClock_ = nullptr;
+};
+
+}  // namespace app

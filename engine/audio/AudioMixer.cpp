@@ -72,6 +72,49 @@ struct MixJob {
     bool ended = false;
 };
 
+// How many frames from `pos` (inside the clip) have both interpolation neighbours inside the clip
+// for sure, up to `left`. One frame of margin absorbs rounding in pos + k * step.
+int SafeRun(double pos, double step, long count, int left) {
+    const double last = static_cast<double>(count - 1);
+    if (pos >= last) return 0;
+    if (step == 0.0) return left;
+    const double limit = step > 0.0 ? (last - pos) / step : pos / -step;
+    if (limit > static_cast<double>(left) + 1.0) return left;
+    return std::max(0, static_cast<int>(limit) - 1);
+}
+
+// The hot loops. The position runs in 32.32 fixed point: one integer add per frame and a single
+// conversion for the fraction, about twice as fast as doubles here. Its rounding is towards the
+// start position, inside the margin SafeRun keeps.
+constexpr double kFixedOne = 4294967296.0;  // 2^32
+constexpr float kFixedFraction = 1.0f / 4294967296.0f;
+
+void RenderMono(const float* data, double pos, double step, float gain, float* out, int run) {
+    auto p = static_cast<std::int64_t>(pos * kFixedOne);
+    const auto s = static_cast<std::int64_t>(step * kFixedOne);
+    for (int k = 0; k < run; ++k) {
+        const auto i = static_cast<std::size_t>(p >> 32);
+        const float t = static_cast<float>(static_cast<std::uint32_t>(p)) * kFixedFraction;
+        const float a = data[i];
+        const float value = (a + (data[i + 1] - a) * t) * gain;
+        out[2 * k] += value;
+        out[2 * k + 1] += value;
+        p += s;
+    }
+}
+
+void RenderStereo(const float* data, double pos, double step, float gain, float* out, int run) {
+    auto p = static_cast<std::int64_t>(pos * kFixedOne);
+    const auto s = static_cast<std::int64_t>(step * kFixedOne);
+    for (int k = 0; k < run; ++k) {
+        const float* a = data + 2 * static_cast<std::size_t>(p >> 32);
+        const float t = static_cast<float>(static_cast<std::uint32_t>(p)) * kFixedFraction;
+        out[2 * k] += (a[0] + (a[2] - a[0]) * t) * gain;
+        out[2 * k + 1] += (a[1] + (a[3] - a[1]) * t) * gain;
+        p += s;
+    }
+}
+
 // Adds `frames` frames of the job's voice to `out` (or only moves it on when `out` is null or the
 // voice is silent) and leaves the job's position where the voice got to.
 void RunJob(MixJob& job, float* out, int frames) {
@@ -97,34 +140,20 @@ void RunJob(MixJob& job, float* out, int frames) {
             job.ended = true;
             break;
         }
-        // Inner run: both interpolation neighbours lie inside the clip, so no wrap checks.
-        if (stereo) {
-            while (f < frames && pos >= 0.0) {
-                const long i = static_cast<long>(pos);
-                if (i + 1 >= count) break;
-                const float t = static_cast<float>(pos - static_cast<double>(i));
-                const float* a = data + 2 * i;
-                out[2 * f] += (a[0] + (a[2] - a[0]) * t) * gain;
-                out[2 * f + 1] += (a[1] + (a[3] - a[1]) * t) * gain;
-                pos += step;
-                ++f;
+        if (const int run = SafeRun(pos, step, count, frames - f); run > 0) {
+            if (stereo) {
+                RenderStereo(data, pos, step, gain, out + 2 * f, run);
+            } else {
+                RenderMono(data, pos, step, gain, out + 2 * f, run);
             }
-        } else {
-            while (f < frames && pos >= 0.0) {
-                const long i = static_cast<long>(pos);
-                if (i + 1 >= count) break;
-                const float t = static_cast<float>(pos - static_cast<double>(i));
-                const float value = (data[i] + (data[i + 1] - data[i]) * t) * gain;
-                out[2 * f] += value;
-                out[2 * f + 1] += value;
-                pos += step;
-                ++f;
-            }
+            pos += step * run;
+            f += run;
+            continue;
         }
-        if (f == frames || pos < 0.0 || pos >= countF) continue;
-        // The clip's last frame: it leans towards the first frame when looping, else holds.
+        // Next to an end of the clip: one frame with its neighbour found the careful way (the
+        // first frame when looping; the same frame, held, when not).
         const long i = static_cast<long>(pos);
-        const long next = job.loop ? 0 : i;
+        const long next = i + 1 < count ? i + 1 : (job.loop ? 0 : i);
         const float t = static_cast<float>(pos - static_cast<double>(i));
         if (stereo) {
             out[2 * f] += (data[2 * i] + (data[2 * next] - data[2 * i]) * t) * gain;

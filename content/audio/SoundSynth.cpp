@@ -405,7 +405,9 @@ engine::AudioClipPtr MakeConfetti() {
     }
     float top = 0.0f;
     for (float s : stereo) top = std::max(top, std::abs(s));
-    for (float& s : stereo) s *= 0.75f / top;
+    if (top > 0.0f) {
+        for (float& s : stereo) s *= 0.75f / top;
+    }
     const int fade = FramesFor(0.003);
     for (int i = 0; i < fade; ++i) {
         const float k = static_cast<float>(i) / fade;

@@ -4,7 +4,8 @@
 // the device's callback thread renders the mixer and clamps the sum to [-1, 1]. When SDL's audio
 // cannot start or no device opens (no sound card, a server with SDL_AUDIODRIVER unset, an unknown
 // driver name) it logs one warning and runs silent: Advance then keeps time like the null output,
-// so nothing waits forever on a sound that never plays.
+// so nothing waits forever on a sound that never plays. The mixer must outlive the output
+// (AudioSystem orders them so).
 #pragma once
 
 #include "engine/audio/AudioOutput.h"

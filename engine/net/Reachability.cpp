@@ -28,14 +28,16 @@ struct Reachability::Check {
     double timeoutSeconds = 0;
     bool done = false;
     bool ok = false;
+    ReachabilityFailure failure = ReachabilityFailure::None;
     std::string error;
 
-    void Finish(bool succeeded, std::string why) {
+    void Finish(ReachabilityFailure why, std::string text) {
         std::lock_guard lock(mutex);
         if (done) return;  // the deadline already decided
         done = true;
-        ok = succeeded;
-        error = std::move(why);
+        ok = why == ReachabilityFailure::None;
+        failure = why;
+        error = std::move(text);
     }
 
     // The timeout holds even while getaddrinfo, which cannot be interrupted, is still busy.
@@ -43,6 +45,7 @@ struct Reachability::Check {
         if (!done && Clock::now() >= deadline) {
             done = true;
             ok = false;
+            failure = ReachabilityFailure::Timeout;
             error = fmt::format("timed out after {} s", timeoutSeconds);
         }
     }
@@ -93,7 +96,7 @@ void RunCheck(const std::shared_ptr<Reachability::Check>& check, std::string hos
     addrinfo* found = nullptr;
     std::string service = std::to_string(port);
     if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
-        check->Finish(false, fmt::format("could not resolve {}: {}", host, ::gai_strerror(rc)));
+        check->Finish(ReachabilityFailure::Lookup, fmt::format("could not resolve {}: {}", host, ::gai_strerror(rc)));
         return;
     }
     std::string lastError = "no address";
@@ -104,9 +107,11 @@ void RunCheck(const std::shared_ptr<Reachability::Check>& check, std::string hos
     }
     ::freeaddrinfo(found);
     if (lastError.empty()) {
-        check->Finish(true, {});
+        check->Finish(ReachabilityFailure::None, {});
+    } else if (Clock::now() >= check->deadline) {
+        check->Finish(ReachabilityFailure::Timeout, fmt::format("timed out connecting to {}:{}", host, port));
     } else {
-        check->Finish(false, fmt::format("could not connect to {}:{}: {}", host, port, lastError));
+        check->Finish(ReachabilityFailure::Connect, fmt::format("could not connect to {}:{}: {}", host, port, lastError));
     }
 }
 
@@ -123,18 +128,18 @@ void Reachability::Ping(const std::string& host, int port, double timeoutSeconds
     std::string name = host;
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     if (!IsPlainHost(name)) {
-        check->Finish(false, "not a host name or address: \"" + host + "\"");
+        check->Finish(ReachabilityFailure::InvalidInput, "not a host name or address: \"" + host + "\"");
         return;
     }
     if (port < 1 || port > 65535) {
-        check->Finish(false, fmt::format("port {} is out of range", port));
+        check->Finish(ReachabilityFailure::InvalidInput, fmt::format("port {} is out of range", port));
         return;
     }
     try {
         // Detached: a name look-up cannot be cancelled, and the check owns everything it touches.
         std::thread([check, name, port] { RunCheck(check, name, port); }).detach();
     } catch (const std::system_error& e) {
-        check->Finish(false, std::string("could not start the check: ") + e.what());
+        check->Finish(ReachabilityFailure::Connect, std::string("could not start the check: ") + e.what());
     }
 }
 
@@ -157,6 +162,13 @@ std::string Reachability::Error() const {
     std::lock_guard lock(check_->mutex);
     check_->ApplyDeadline();
     return check_->done ? check_->error : std::string();
+}
+
+ReachabilityFailure Reachability::Failure() const {
+    if (!check_) return ReachabilityFailure::None;
+    std::lock_guard lock(check_->mutex);
+    check_->ApplyDeadline();
+    return check_->done ? check_->failure : ReachabilityFailure::None;
 }
 
 }  // namespace engine

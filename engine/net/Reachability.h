@@ -9,6 +9,14 @@
 
 namespace engine {
 
+enum class ReachabilityFailure {
+    None,          // running, succeeded, or never started
+    InvalidInput,  // not a host name or address, or a bad port: nothing was sent
+    Lookup,        // the host name did not resolve
+    Connect,       // resolved, but no address accepted the connection
+    Timeout,       // the timeout ran out first
+};
+
 class Reachability {
 public:
     Reachability() = default;
@@ -23,6 +31,7 @@ public:
     bool IsDone() const;     // false before the first Ping
     bool Succeeded() const;  // done and connected
     std::string Error() const;  // why the last check failed; "" while running or on success
+    ReachabilityFailure Failure() const;
 
     struct Check;  // shared with the check's thread (Reachability.cpp)
 

@@ -451,6 +451,17 @@ bool PublisherServices::StallFor(Endpoint endpoint, double seconds) {
     return !stopping_;
 }
 
+bool PublisherServices::ApplyFault(Endpoint endpoint, const Fault& fault, httplib::Response& res, SeenRequest& seen) {
+    if (fault.mode == FaultMode::Stall && !StallFor(endpoint, fault.seconds)) {
+        CutConnection(res);
+        seen.status = 0;
+        return true;
+    }
+    if (!AnswerFault(fault, res)) return false;
+    seen.status = fault.mode == FaultMode::Fail ? 0 : res.status;
+    return true;
+}
+
 void PublisherServices::Record(Endpoint endpoint, SeenRequest request) {
     std::lock_guard lock(mutex_);
     requests_[Index(endpoint)].push_back(std::move(request));
@@ -459,12 +470,7 @@ void PublisherServices::Record(Endpoint endpoint, SeenRequest request) {
 void PublisherServices::HandleGeolocation(const httplib::Request& req, httplib::Response& res) {
     SeenRequest seen = Describe(req);
     Fault fault = TakeFault(Endpoint::Geolocation);
-    if (fault.mode == FaultMode::Stall && !StallFor(Endpoint::Geolocation, fault.seconds)) {
-        CutConnection(res);
-        seen.status = 0;
-    } else if (AnswerFault(fault, res)) {
-        seen.status = fault.mode == FaultMode::Fail ? 0 : res.status;
-    } else {
+    if (!ApplyFault(Endpoint::Geolocation, fault, res, seen)) {
         json answer;
         {
             std::lock_guard lock(mutex_);
@@ -495,11 +501,8 @@ void PublisherServices::HandleAbTests(const httplib::Request& req, httplib::Resp
     int refusal = CheckSignature(req, "HMAC", keyMaterial, secret, base + req.target, seen);
 
     const std::string id = req.matches.size() > 1 ? req.matches[1].str() : std::string();
-    if (fault.mode == FaultMode::Stall && !StallFor(Endpoint::AbTests, fault.seconds)) {
-        CutConnection(res);
-        seen.status = 0;
-    } else if (AnswerFault(fault, res)) {
-        seen.status = fault.mode == FaultMode::Fail ? 0 : res.status;
+    if (ApplyFault(Endpoint::AbTests, fault, res, seen)) {
+        // answered (or cut) as the fault says
     } else if (refusal != 0) {
         SetJson(res, refusal, ErrorBody(RefusalText(refusal)));
         seen.status = refusal;
@@ -535,11 +538,8 @@ void PublisherServices::HandleTracking(const httplib::Request& req, httplib::Res
     // The tracking client signs the exact body bytes it posts.
     int refusal = CheckSignature(req, "hmac", keyMaterial, secret, req.body, seen);
 
-    if (fault.mode == FaultMode::Stall && !StallFor(Endpoint::Tracking, fault.seconds)) {
-        CutConnection(res);
-        seen.status = 0;
-    } else if (AnswerFault(fault, res)) {
-        seen.status = fault.mode == FaultMode::Fail ? 0 : res.status;
+    if (ApplyFault(Endpoint::Tracking, fault, res, seen)) {
+        // answered (or cut) as the fault says
     } else if (refusal != 0) {
         SetJson(res, refusal, ErrorBody(RefusalText(refusal)));
         seen.status = refusal;

@@ -141,6 +141,8 @@ private:
     // Takes one use of the endpoint's fault; stalls here when it says so.
     Fault TakeFault(Endpoint endpoint);
     bool StallFor(Endpoint endpoint, double seconds);  // false when stopping
+    // Stalls, or answers in place of the endpoint, as the fault says. True when the answer is done.
+    bool ApplyFault(Endpoint endpoint, const Fault& fault, httplib::Response& res, SeenRequest& seen);
     void Record(Endpoint endpoint, SeenRequest request);
 
     mutable std::mutex mutex_;

@@ -31,6 +31,7 @@ TEST(Reachability, ConnectsToAListeningPort) {
     ASSERT_TRUE(WaitDone(reach));
     EXPECT_TRUE(reach.Succeeded()) << reach.Error();
     EXPECT_EQ(reach.Error(), "");
+    EXPECT_EQ(reach.Failure(), engine::ReachabilityFailure::None);
     ::close(fd);
 }
 
@@ -39,13 +40,15 @@ TEST(Reachability, FailuresReportWhy) {
         std::string host;
         int port;
         const char* errorPart;
+        engine::ReachabilityFailure failure;
     };
+    using engine::ReachabilityFailure;
     const Case cases[] = {
-        {"127.0.0.1", nettest::FreeLoopbackPort(), "could not connect"},
-        {"bad host!", 80, "not a host name"},
-        {"", 80, "not a host name"},
-        {"127.0.0.1", 0, "out of range"},
-        {"127.0.0.1", 70000, "out of range"},
+        {"127.0.0.1", nettest::FreeLoopbackPort(), "could not connect", ReachabilityFailure::Connect},
+        {"bad host!", 80, "not a host name", ReachabilityFailure::InvalidInput},
+        {"", 80, "not a host name", ReachabilityFailure::InvalidInput},
+        {"127.0.0.1", 0, "out of range", ReachabilityFailure::InvalidInput},
+        {"127.0.0.1", 70000, "out of range", ReachabilityFailure::InvalidInput},
     };
     for (const auto& c : cases) {
         engine::Reachability reach;
@@ -53,6 +56,7 @@ TEST(Reachability, FailuresReportWhy) {
         ASSERT_TRUE(WaitDone(reach)) << c.host;
         EXPECT_FALSE(reach.Succeeded()) << c.host;
         EXPECT_NE(reach.Error().find(c.errorPart), std::string::npos) << reach.Error();
+        EXPECT_EQ(reach.Failure(), c.failure) << reach.Error();
     }
 }
 

@@ -99,7 +99,8 @@ public:
     void RemoveDefaultHeader(std::string_view name);
     const HttpHeaders& DefaultHeaders() const { return defaultHeaders_; }
 
-    // Seconds; apply to requests sent afterwards. Defaults: 10 s to connect, 30 s in all.
+    // Seconds; apply to requests sent afterwards. Defaults: 10 s to connect, 30 s for the whole
+    // exchange. 0 lifts a limit (connecting then falls back to curl's own 300 s).
     void SetConnectTimeout(double seconds) { connectTimeout_ = seconds; }
     void SetTimeout(double seconds) { timeout_ = seconds; }
     // A longer body fails the request as a transport error. Default 8 MiB.
@@ -114,9 +115,9 @@ public:
     // Requests sent whose continuation has not run yet.
     int InFlight() const { return *alive_; }
 
+private:
     class Worker;  // the transfer thread (HttpClient.cpp)
 
-private:
     HttpHeaders defaultHeaders_;
     double connectTimeout_ = 10.0;
     double timeout_ = 30.0;

@@ -5,7 +5,7 @@
 // for. The identifiers are generated once from the operating system's entropy (never from the
 // game's seeded generator) and kept in files of that folder: "device-id" (32 lower-case hex digits)
 // and "advertising-id" (a version-4 UUID). A damaged identifier file is replaced by a fresh id,
-// with a warning in the log. Main thread only.
+// with an error in the log. Main thread only.
 #pragma once
 
 #include <filesystem>

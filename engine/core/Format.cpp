@@ -480,38 +480,38 @@ void AppendCustom(std::string& out, Number& number, std::string_view format) {
 
 // ---- one argument -----------------------------------------------------------------------------
 
-enum class SpecKind { Standard, Custom, Bad };
+enum class FormatKind { Standard, Custom, Bad };
 
 // A letter optionally followed by digits is a standard format; anything else is a pattern.
-SpecKind ParseSpec(std::string_view spec, char& letter, int& precision) {
+FormatKind ParseNumberFormat(std::string_view itemFormat, char& letter, int& precision) {
     precision = -1;
-    if (spec.empty()) {
+    if (itemFormat.empty()) {
         letter = 'G';
-        return SpecKind::Standard;
+        return FormatKind::Standard;
     }
-    const char c = spec[0];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return SpecKind::Custom;
+    const char c = itemFormat[0];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return FormatKind::Custom;
     letter = c;
-    if (spec.size() == 1) return SpecKind::Standard;
-    const std::string_view rest = spec.substr(1);
-    if (!std::all_of(rest.begin(), rest.end(), [](char d) { return d >= '0' && d <= '9'; })) return SpecKind::Custom;
-    if (rest.size() > 2) return SpecKind::Bad;
+    if (itemFormat.size() == 1) return FormatKind::Standard;
+    const std::string_view rest = itemFormat.substr(1);
+    if (!std::all_of(rest.begin(), rest.end(), [](char d) { return d >= '0' && d <= '9'; })) return FormatKind::Custom;
+    if (rest.size() > 2) return FormatKind::Bad;
     precision = (rest.size() == 2 ? (rest[0] - '0') * 10 + (rest[1] - '0') : rest[0] - '0');
-    return precision <= kMaxPrecision ? SpecKind::Standard : SpecKind::Bad;
+    return precision <= kMaxPrecision ? FormatKind::Standard : FormatKind::Bad;
 }
 
-bool AppendInteger(std::string& out, std::int64_t value, bool is64, std::string_view spec, std::string& error) {
+bool AppendInteger(std::string& out, std::int64_t value, bool is64, std::string_view itemFormat, std::string& error) {
     char letter = 'G';
     int precision = -1;
-    const SpecKind kind = ParseSpec(spec, letter, precision);
+    const FormatKind kind = ParseNumberFormat(itemFormat, letter, precision);
     Number number;
-    if (kind == SpecKind::Custom) {
+    if (kind == FormatKind::Custom) {
         SetFromInteger(number, value);
-        AppendCustom(out, number, spec);
+        AppendCustom(out, number, itemFormat);
         return true;
     }
     const char upper = static_cast<char>(letter & ~0x20);
-    if (kind == SpecKind::Standard) {
+    if (kind == FormatKind::Standard) {
         if ((upper == 'G' && precision < 1) || upper == 'D') {
             if (value < 0) out += '-';
             AppendPadded(out, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
@@ -533,18 +533,18 @@ bool AppendInteger(std::string& out, std::int64_t value, bool is64, std::string_
         SetFromInteger(number, value);
         if (upper != 'R' && AppendStandard(out, number, letter, precision)) return true;
     }
-    error = fmt::format("\"{}\" is not a format for integers", spec);
+    error = fmt::format("\"{}\" is not a format for integers", itemFormat);
     return false;
 }
 
-bool AppendFloating(std::string& out, double value, bool single, std::string_view spec, std::string& error) {
+bool AppendFloating(std::string& out, double value, bool single, std::string_view itemFormat, std::string& error) {
     char letter = 'G';
     int precision = -1;
-    const SpecKind kind = ParseSpec(spec, letter, precision);
+    const FormatKind kind = ParseNumberFormat(itemFormat, letter, precision);
     const char upper = static_cast<char>(letter & ~0x20);
-    if (kind == SpecKind::Bad ||
-        (kind == SpecKind::Standard && std::string_view("CFNEGPR").find(upper) == std::string_view::npos)) {
-        error = fmt::format("\"{}\" is not a format for {}", spec, single ? "floats" : "doubles");
+    if (kind == FormatKind::Bad ||
+        (kind == FormatKind::Standard && std::string_view("CFNEGPR").find(upper) == std::string_view::npos)) {
+        error = fmt::format("\"{}\" is not a format for {}", itemFormat, single ? "floats" : "doubles");
         return false;
     }
     if (std::isnan(value)) {
@@ -556,10 +556,10 @@ bool AppendFloating(std::string& out, double value, bool single, std::string_vie
         return true;
     }
     Number number;
-    if (kind == SpecKind::Custom) {
+    if (kind == FormatKind::Custom) {
         SetExact(number, value, single);
         RoundNumber(number, single ? kFloatGeneralDigits : kDoubleGeneralDigits);
-        AppendCustom(out, number, spec);
+        AppendCustom(out, number, itemFormat);
         return true;
     }
     if (upper == 'R') {
@@ -572,12 +572,12 @@ bool AppendFloating(std::string& out, double value, bool single, std::string_vie
     return AppendStandard(out, number, letter, precision);
 }
 
-bool AppendArg(std::string& out, const FormatArg& arg, std::string_view spec, std::string& error) {
+bool AppendArg(std::string& out, const FormatArg& arg, std::string_view itemFormat, std::string& error) {
     switch (arg.GetKind()) {
-        case FormatArg::Kind::Int32: return AppendInteger(out, arg.Int32(), false, spec, error);
-        case FormatArg::Kind::Int64: return AppendInteger(out, arg.Int64(), true, spec, error);
-        case FormatArg::Kind::Float: return AppendFloating(out, arg.Float(), true, spec, error);
-        case FormatArg::Kind::Double: return AppendFloating(out, arg.Double(), false, spec, error);
+        case FormatArg::Kind::Int32: return AppendInteger(out, arg.Int32(), false, itemFormat, error);
+        case FormatArg::Kind::Int64: return AppendInteger(out, arg.Int64(), true, itemFormat, error);
+        case FormatArg::Kind::Float: return AppendFloating(out, arg.Float(), true, itemFormat, error);
+        case FormatArg::Kind::Double: return AppendFloating(out, arg.Double(), false, itemFormat, error);
         case FormatArg::Kind::String: out += arg.String(); return true;
     }
     return false;
@@ -652,7 +652,7 @@ bool AppendItems(std::string& out, std::string_view format, std::span<const Form
             }
             while (pos < length && format[pos] == ' ') ++pos;
         }
-        std::string_view spec;
+        std::string_view itemFormat;
         if (pos < length && format[pos] == ':') {
             const std::size_t start = ++pos;
             while (pos < length && format[pos] != '}') {
@@ -662,7 +662,7 @@ bool AppendItems(std::string& out, std::string_view format, std::span<const Form
                 }
                 ++pos;
             }
-            spec = format.substr(start, pos - start);
+            itemFormat = format.substr(start, pos - start);
         }
         if (pos >= length || format[pos] != '}') {
             error = fmt::format("the item at {} is not closed", itemPos);
@@ -674,7 +674,7 @@ bool AppendItems(std::string& out, std::string_view format, std::span<const Form
             return false;
         }
         const std::size_t start = out.size();
-        if (!AppendArg(out, args[index], spec, error)) return false;
+        if (!AppendArg(out, args[index], itemFormat, error)) return false;
         const std::size_t shown = CountCharacters(std::string_view(out).substr(start));
         if (shown < static_cast<std::size_t>(width)) {
             const std::size_t pad = static_cast<std::size_t>(width) - shown;

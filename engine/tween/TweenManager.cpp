@@ -1,0 +1,1210 @@
+#include "engine/tween/TweenManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/tween/CatmullRom.h"
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace engine {
+
+using tween_detail::Body;
+using tween_detail::CallBody;
+using tween_detail::Child;
+using tween_detail::JumpBody;
+using tween_detail::kNoSlot;
+using tween_detail::PathBody;
+using tween_detail::PendingOp;
+using tween_detail::PunchBody;
+using tween_detail::SequenceBody;
+using tween_detail::ValueBody;
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// A step that falls this short of a loop end or a delay's end reaches it: summing a fixed frame time
+// in floats (60 x 1/60) otherwise misses the end by an ulp and needs one more frame.
+constexpr float kReach = 1e-5f;
+// Loops shorter than this finish in the step that reaches them. Larger than kReach, so a fresh loop
+// is never "reached" by a zero step.
+constexpr float kInstant = 2.f * kReach;
+// An endless tween crosses at most this many loop ends per step; the rest of a huge step is dropped.
+constexpr int kMaxLoopsPerStep = 10000;
+constexpr float kPi = 3.14159265358979f;
+
+std::vector<TweenManager*>& Registry() {
+    // Never destroyed: handles held by other statics may be queried during exit.
+    static auto* registry = new std::vector<TweenManager*>(1, nullptr);
+    return *registry;
+}
+
+TweenManager*& Installed() {
+    static TweenManager* installed = nullptr;
+    return installed;
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+class Silent {
+public:
+    explicit Silent(int& counter) : counter_(counter) { ++counter_; }
+    ~Silent() { --counter_; }
+    Silent(const Silent&) = delete;
+    Silent& operator=(const Silent&) = delete;
+
+private:
+    int& counter_;
+};
+
+float SanitizeTime(float seconds) { return seconds > 0.f && std::isfinite(seconds) ? seconds : 0.f; }
+
+// Exact at both ends, unlike a + (b - a) * e.
+template <class T>
+T Lerp(const T& a, const T& b, float e) {
+    return a * (1.f - e) + b * e;
+}
+
+float Snap(float v) { return std::round(v); }
+template <glm::length_t N>
+glm::vec<N, float> Snap(const glm::vec<N, float>& v) {
+    return glm::round(v);
+}
+
+float ClampUnit(float v) { return std::clamp(v, 0.f, 1.f); }
+template <glm::length_t N>
+glm::vec<N, float> ClampUnit(const glm::vec<N, float>& v) {
+    return glm::clamp(v, 0.f, 1.f);
+}
+
+template <class T>
+constexpr int Components() {
+    if constexpr (std::is_same_v<T, float>) {
+        return 1;
+    } else {
+        return T::length();
+    }
+}
+
+template <class T>
+bool IsValueBody(const Body& body) {
+    return std::holds_alternative<ValueBody<T>>(body);
+}
+
+// Time inside the current loop, as the loop plays it (yoyo loops play backwards).
+float InnerTime(const tween_detail::Slot& s, float local) {
+    return s.loopType == LoopType::Yoyo && (s.loop & 1) ? s.duration - local : local;
+}
+
+bool RestartsChildren(const tween_detail::Slot& s) {
+    return s.loopType != LoopType::Yoyo && std::holds_alternative<SequenceBody>(s.body);
+}
+
+float Position(const tween_detail::Slot& s, float length) {
+    if (!s.started) return 0.f;
+    if (s.complete) return length;
+    return static_cast<float>(s.loop) * s.duration + s.local;
+}
+
+void LogThrown(const char* what) { Log::Errorf("tween: a tween callback threw ({}); the tween was killed", what); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Manager lifetime and lookup
+
+TweenManager::TweenManager() : id_(static_cast<std::uint32_t>(Registry().size())) { Registry().push_back(this); }
+
+TweenManager::~TweenManager() {
+    Registry()[id_] = nullptr;  // from here on every handle to this manager reads dead
+    if (Installed() == this) Installed() = nullptr;
+}
+
+TweenManager& TweenManager::Current() {
+    if (TweenManager* installed = Installed()) return *installed;
+    static auto* fallback = new TweenManager();  // never destroyed, like the registry
+    return *fallback;
+}
+
+TweenManager* TweenManager::SetCurrent(TweenManager* manager) {
+    TweenManager* previous = Installed();
+    Installed() = manager;
+    return previous;
+}
+
+TweenManager* TweenManager::FromId(TweenId id) {
+    const auto& registry = Registry();
+    return id.manager != 0 && id.manager < registry.size() ? registry[id.manager] : nullptr;
+}
+
+TweenManager::Slot* TweenManager::Resolve(TweenId id) {
+    if (id.manager != id_ || id.index >= Capacity()) return nullptr;
+    Slot& s = At(id.index);
+    return s.live && s.generation == id.generation ? &s : nullptr;
+}
+
+std::uint32_t TweenManager::RootOf(std::uint32_t index) const {
+    while (At(index).parent != kNoSlot) index = At(index).parent;
+    return index;
+}
+
+TweenManager::Scope::~Scope() {
+    if (--m_.depth_ == 0) m_.FlushReleases();
+}
+
+TweenManager::RootScope::RootScope(TweenManager& m, std::uint32_t index) : m_(m), saved_(m.root_) {
+    m_.root_ = {index, m.At(index).generation};
+}
+
+bool TweenManager::RootAlive() const {
+    if (root_.index == kNoSlot) return true;
+    const Slot& s = At(root_.index);
+    return s.live && s.generation == root_.generation;
+}
+
+bool TweenManager::LinkDead(const Slot& s) const {
+    return static_cast<bool>(s.link) && HandleTable::Resolve(s.link) == nullptr;
+}
+
+void TweenManager::Reserve(std::size_t slots) {
+    while (Capacity() < slots) {
+        chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+        const auto base = static_cast<std::uint32_t>((chunks_.size() - 1) * kChunkSize);
+        for (std::uint32_t i = kChunkSize; i-- > 0;) free_.push_back(base + i);  // low indices first
+    }
+    active_.reserve(slots);
+    release_.reserve(slots);
+}
+
+std::uint32_t TweenManager::Allocate() {
+    if (free_.empty()) Reserve(Capacity() + kChunkSize);
+    const std::uint32_t index = free_.back();
+    free_.pop_back();
+    Slot& s = At(index);
+    s.live = true;
+    s.inUse = true;
+    return index;
+}
+
+std::uint32_t TweenManager::CreateNode(Body body, float duration) {
+    const std::uint32_t index = Allocate();
+    Slot& s = At(index);
+    s.body = std::move(body);
+    s.duration = SanitizeTime(duration);
+    return index;
+}
+
+std::uint32_t TweenManager::CreateRoot(Body body, float duration) {
+    const std::uint32_t index = CreateNode(std::move(body), duration);
+    active_.push_back({index, At(index).generation});
+    ++liveRoots_;
+    return index;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+template <class T>
+Tween TweenManager::CreateValue(Getter<T> get, Setter<T> set, T end, float duration, unsigned char mask,
+                                bool clampUnit) {
+    if (!get || !set) {
+        Log::Warning("tween: a tween needs both a getter and a setter; none was started");
+        return {};
+    }
+    ValueBody<T> body;
+    body.get = std::move(get);
+    body.set = std::move(set);
+    body.to = end;
+    body.mask = mask;
+    body.clampUnit = clampUnit;
+    return Tween(IdOf(CreateRoot(std::move(body), duration)));
+}
+
+template <class T>
+Tween TweenManager::CreateFromTo(Setter<T> set, T from, T to, float duration) {
+    if (!set) {
+        Log::Warning("tween: a tween needs a setter; none was started");
+        return {};
+    }
+    ValueBody<T> body;
+    body.set = std::move(set);
+    body.from = from;
+    body.to = to;
+    body.hasFrom = true;
+    const std::uint32_t index = CreateRoot(std::move(body), duration);
+    const TweenId id = IdOf(index);
+    try {
+        Scope scope(*this);
+        RootScope root(*this, index);
+        std::get<ValueBody<T>>(At(index).body).set(from);
+    } catch (const std::exception& e) {
+        LogThrown(e.what());
+        if (Resolve(id)) KillSlot(index, false);
+    }
+    return Tween(id);
+}
+
+template <class T>
+Tween TweenManager::CreatePunch(Getter<T> get, Setter<T> set, T punch, float duration, int vibrato,
+                                float elasticity) {
+    if (!get || !set) {
+        Log::Warning("tween: a punch needs both a getter and a setter; none was started");
+        return {};
+    }
+    PunchBody<T> body;
+    body.get = std::move(get);
+    body.set = std::move(set);
+    body.punch = punch;
+    body.vibrato = std::max(1, vibrato);
+    body.elasticity = std::clamp(elasticity, 0.f, 1.f);
+    return Tween(IdOf(CreateRoot(std::move(body), duration)));
+}
+
+Tween TweenManager::To(Getter<float> get, Setter<float> set, float end, float duration) {
+    return CreateValue<float>(std::move(get), std::move(set), end, duration, 0, false);
+}
+Tween TweenManager::To(Getter<glm::vec2> get, Setter<glm::vec2> set, glm::vec2 end, float duration) {
+    return CreateValue<glm::vec2>(std::move(get), std::move(set), end, duration, 0, false);
+}
+Tween TweenManager::To(Getter<glm::vec3> get, Setter<glm::vec3> set, glm::vec3 end, float duration) {
+    return CreateValue<glm::vec3>(std::move(get), std::move(set), end, duration, 0, false);
+}
+Tween TweenManager::To(Getter<glm::vec4> get, Setter<glm::vec4> set, glm::vec4 end, float duration) {
+    return CreateValue<glm::vec4>(std::move(get), std::move(set), end, duration, 0, false);
+}
+Tween TweenManager::To(Getter<glm::quat> get, Setter<glm::quat> set, glm::quat end, float duration) {
+    return CreateValue<glm::quat>(std::move(get), std::move(set), end, duration, 0, false);
+}
+
+Tween TweenManager::FromTo(Setter<float> set, float from, float to, float duration) {
+    return CreateFromTo<float>(std::move(set), from, to, duration);
+}
+Tween TweenManager::FromTo(Setter<glm::vec2> set, glm::vec2 from, glm::vec2 to, float duration) {
+    return CreateFromTo<glm::vec2>(std::move(set), from, to, duration);
+}
+Tween TweenManager::FromTo(Setter<glm::vec3> set, glm::vec3 from, glm::vec3 to, float duration) {
+    return CreateFromTo<glm::vec3>(std::move(set), from, to, duration);
+}
+Tween TweenManager::FromTo(Setter<glm::vec4> set, glm::vec4 from, glm::vec4 to, float duration) {
+    return CreateFromTo<glm::vec4>(std::move(set), from, to, duration);
+}
+Tween TweenManager::FromTo(Setter<glm::quat> set, glm::quat from, glm::quat to, float duration) {
+    return CreateFromTo<glm::quat>(std::move(set), from, to, duration);
+}
+
+Tween TweenManager::ToAxis(Getter<glm::vec2> get, Setter<glm::vec2> set, TweenAxis axis, float end, float duration) {
+    const auto mask = static_cast<unsigned char>(axis);
+    glm::vec2 target(0.f);
+    for (int i = 0; i < 2; ++i) {
+        if (mask & (1 << i)) target[i] = end;
+    }
+    return CreateValue<glm::vec2>(std::move(get), std::move(set), target, duration, mask & 3, false);
+}
+Tween TweenManager::ToAxis(Getter<glm::vec3> get, Setter<glm::vec3> set, TweenAxis axis, float end, float duration) {
+    const auto mask = static_cast<unsigned char>(axis);
+    glm::vec3 target(0.f);
+    for (int i = 0; i < 3; ++i) {
+        if (mask & (1 << i)) target[i] = end;
+    }
+    return CreateValue<glm::vec3>(std::move(get), std::move(set), target, duration, mask & 7, false);
+}
+
+Tween TweenManager::Fade(Getter<float> get, Setter<float> set, float alpha, float duration) {
+    return CreateValue<float>(std::move(get), std::move(set), alpha, duration, 0, true);
+}
+Tween TweenManager::Fill(Getter<float> get, Setter<float> set, float amount, float duration) {
+    return CreateValue<float>(std::move(get), std::move(set), amount, duration, 0, true);
+}
+Tween TweenManager::ColorAlpha(Getter<glm::vec4> get, Setter<glm::vec4> set, float alpha, float duration) {
+    return CreateValue<glm::vec4>(std::move(get), std::move(set), glm::vec4(0.f, 0.f, 0.f, alpha), duration,
+                                  static_cast<unsigned char>(TweenAxis::W), true);
+}
+
+Tween TweenManager::Punch(Getter<float> get, Setter<float> set, float punch, float duration, int vibrato,
+                          float elasticity) {
+    return CreatePunch<float>(std::move(get), std::move(set), punch, duration, vibrato, elasticity);
+}
+Tween TweenManager::Punch(Getter<glm::vec2> get, Setter<glm::vec2> set, glm::vec2 punch, float duration,
+                          int vibrato, float elasticity) {
+    return CreatePunch<glm::vec2>(std::move(get), std::move(set), punch, duration, vibrato, elasticity);
+}
+Tween TweenManager::Punch(Getter<glm::vec3> get, Setter<glm::vec3> set, glm::vec3 punch, float duration,
+                          int vibrato, float elasticity) {
+    return CreatePunch<glm::vec3>(std::move(get), std::move(set), punch, duration, vibrato, elasticity);
+}
+
+Tween TweenManager::Jump(Getter<glm::vec3> get, Setter<glm::vec3> set, glm::vec3 end, float power, int jumps,
+                         float duration) {
+    if (!get || !set) {
+        Log::Warning("tween: a jump needs both a getter and a setter; none was started");
+        return {};
+    }
+    JumpBody body;
+    body.get = std::move(get);
+    body.set = std::move(set);
+    body.to = end;
+    body.power = power;
+    body.jumps = std::max(1, jumps);
+    return Tween(IdOf(CreateRoot(std::move(body), duration)));
+}
+
+Tween TweenManager::Path(Getter<glm::vec3> get, Setter<glm::vec3> set, std::span<const glm::vec3> points,
+                         float duration, int resolution) {
+    if (!get || !set) {
+        Log::Warning("tween: a path needs both a getter and a setter; none was started");
+        return {};
+    }
+    PathBody body;
+    body.get = std::move(get);
+    body.set = std::move(set);
+    body.resolution = std::max(1, resolution);
+    const std::uint32_t index = CreateRoot(std::move(body), duration);
+    Slot& s = At(index);
+    // Room for the start point and the length table now, so starting never allocates.
+    s.pathPoints.reserve(points.size() + 1);
+    s.pathPoints.assign(points.begin(), points.end());
+    s.pathLengths.reserve(points.size() * static_cast<std::size_t>(std::max(1, resolution)) + 1);
+    return Tween(IdOf(index));
+}
+
+Tween TweenManager::DelayedCall(float seconds, TweenCallback callback, TweenClock clock) {
+    const std::uint32_t index = CreateRoot(CallBody{}, seconds);
+    Slot& s = At(index);
+    s.onComplete = std::move(callback);
+    s.clock = clock;
+    return Tween(IdOf(index));
+}
+
+Sequence TweenManager::NewSequence() {
+    const std::uint32_t index = CreateRoot(SequenceBody{}, 0.f);
+    At(index).ease = Ease::Linear;
+    return Sequence(IdOf(index));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stepping
+
+void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
+    if (stepping_) {
+        Log::Warning("tween: Step was called from inside a tween callback; ignored");
+        return;
+    }
+    const float scaled = SanitizeTime(scaledDeltaTime);
+    const float unscaled = SanitizeTime(unscaledDeltaTime);
+    stepping_ = true;
+    {
+        Scope scope(*this);
+        // Tweens created by callbacks are appended past `count` and wait for the next step.
+        const std::size_t count = active_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry entry = active_[i];
+            Slot& s = At(entry.index);
+            if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
+            if (LinkDead(s)) {
+                KillSlot(entry.index, true);
+                continue;
+            }
+            if (s.paused || s.complete) continue;
+            try {
+                StepRoot(entry.index, s.clock == TweenClock::Real ? unscaled : scaled);
+            } catch (const std::exception& e) {
+                LogThrown(e.what());
+                if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
+            } catch (...) {
+                LogThrown("unknown exception");
+                if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
+            }
+        }
+        // Drop killed and nested entries, keeping creation order (in place: no allocation).
+        std::erase_if(active_, [this](const Entry& e) {
+            const Slot& s = At(e.index);
+            return !s.live || s.generation != e.generation || s.parent != kNoSlot;
+        });
+    }
+    stepping_ = false;
+}
+
+void TweenManager::StepRoot(std::uint32_t index, float dt) {
+    Slot& s = At(index);
+    RootScope root(*this, index);
+    if (s.delayLeft > 0.f) {
+        if (dt < s.delayLeft - kReach) {
+            s.delayLeft -= dt;
+            return;
+        }
+        dt = std::max(0.f, dt - s.delayLeft);  // the rest of the step already plays
+        s.delayLeft = 0.f;
+    }
+    s.busy = true;
+    if (!Forward(index, dt)) return;  // killed by one of its callbacks
+    s.busy = false;
+    if (s.complete && s.autoKill) {
+        KillSlot(index, true);
+        return;
+    }
+    RunPending(index);
+}
+
+void TweenManager::RunPending(std::uint32_t index) {
+    Slot& s = At(index);
+    const PendingOp op = s.pending;
+    s.pending = PendingOp::None;
+    switch (op) {
+        case PendingOp::None: break;
+        case PendingOp::Complete: CompleteNow(index, false); break;
+        case PendingOp::CompleteKill: CompleteNow(index, true); break;
+        case PendingOp::Restart: RestartNow(index); break;
+        case PendingOp::Goto: GotoNow(index, s.pendingTime); break;
+    }
+}
+
+bool TweenManager::Fire(TweenCallback& callback) {
+    if (silent_ == 0 && callback) {
+        Scope scope(*this);
+        callback();
+    }
+    return RootAlive();
+}
+
+bool TweenManager::Start(std::uint32_t index) {
+    Slot& s = At(index);
+    s.started = true;
+    s.freshLoop = true;
+    std::visit(Overloaded{
+                   [&]<class T>(ValueBody<T>& b) {
+                       if (b.hasFrom) return;
+                       b.from = b.get();
+                       if (s.relative) {
+                           if constexpr (std::is_same_v<T, glm::quat>) {
+                               b.to = b.from * b.to;
+                           } else {
+                               b.to = b.from + b.to;
+                           }
+                       }
+                   },
+                   [&]<class T>(PunchBody<T>& b) { b.origin = b.get(); },
+                   [&](JumpBody& b) {
+                       b.from = b.get();
+                       if (s.relative) b.to += b.from;
+                   },
+                   [&](PathBody& b) {
+                       const glm::vec3 origin = b.get();
+                       if (s.relative) {
+                           for (glm::vec3& p : s.pathPoints) p += origin;
+                       }
+                       if (s.pathPoints.empty() || glm::length(s.pathPoints.front() - origin) > 1e-5f) {
+                           s.pathPoints.insert(s.pathPoints.begin(), origin);
+                       }
+                       BuildCatmullRomLengths(s.pathPoints, b.resolution, s.pathLengths);
+                   },
+                   [](auto&) {},
+               },
+               s.body);
+    if (!RootAlive()) return false;
+    return Fire(s.onStart);
+}
+
+bool TweenManager::Forward(std::uint32_t index, float amount) {
+    Slot& s = At(index);
+    if (!s.started && !Start(index)) return false;
+    if (s.complete) return true;
+    const float d = s.duration;
+    if (d <= kInstant) {
+        s.complete = true;
+        s.loop = std::max(0, s.loops - 1);
+        s.local = d;
+        if (!MoveInner(index, 0.f, d)) return false;
+        return Fire(s.onUpdate) && Fire(s.onStepComplete) && Fire(s.onComplete);
+    }
+    bool moved = false;
+    int crossings = 0;
+    for (;;) {
+        const bool last = s.finishing || (s.loops >= 0 && s.loop >= s.loops - 1);
+        const float room = d - s.local;
+        if (amount < room - kReach) {
+            if (amount > 0.f) {
+                const float from = s.local;
+                s.local += amount;
+                if (!MoveInner(index, InnerTime(s, from), InnerTime(s, s.local))) return false;
+                moved = true;
+            }
+            break;
+        }
+        amount = std::max(0.f, amount - room);  // carried into the next loop
+        const float from = s.local;
+        s.local = d;
+        if (!MoveInner(index, InnerTime(s, from), InnerTime(s, d))) return false;
+        moved = true;
+        if (last) {
+            s.complete = true;
+            break;
+        }
+        if (!Fire(s.onStepComplete)) return false;
+        ++s.loop;
+        if (s.loops < 0 && s.loop >= (1 << 30)) s.loop -= 1 << 30;  // endless: keep the parity, stay in range
+        s.local = 0.f;
+        if (RestartsChildren(s)) {
+            if (!Rewind(index)) return false;
+        }
+        if (s.loops < 0 && ++crossings >= kMaxLoopsPerStep) break;
+    }
+    if (moved && !Fire(s.onUpdate)) return false;
+    if (s.complete) return Fire(s.onStepComplete) && Fire(s.onComplete);
+    return true;
+}
+
+bool TweenManager::Backward(std::uint32_t index, float amount) {
+    Slot& s = At(index);
+    if (!s.started) return true;
+    const float d = s.duration;
+    s.complete = false;
+    bool moved = false;
+    while (amount > 0.f) {
+        if (amount < s.local) {
+            const float from = s.local;
+            s.local -= amount;
+            if (!MoveInner(index, InnerTime(s, from), InnerTime(s, s.local))) return false;
+            moved = true;
+            break;
+        }
+        amount -= s.local;
+        const float from = s.local;
+        s.local = 0.f;
+        if (!MoveInner(index, InnerTime(s, from), InnerTime(s, 0.f))) return false;
+        moved = true;
+        if (s.loop == 0) break;
+        --s.loop;
+        s.local = d;
+        if (RestartsChildren(s)) {
+            // The previous loop ended with every item at its end: put them there before going back.
+            Silent quiet(silent_);
+            s.freshLoop = true;
+            if (!MoveSequence(index, 0.f, d)) return false;
+        }
+    }
+    return !moved || Fire(s.onUpdate);
+}
+
+bool TweenManager::MoveInner(std::uint32_t index, float from, float to) {
+    Slot& s = At(index);
+    if (std::holds_alternative<SequenceBody>(s.body)) return MoveSequence(index, from, to);
+    if (std::holds_alternative<CallBody>(s.body)) return true;
+    return Apply(index, s.duration > kInstant ? to / s.duration : 1.f);
+}
+
+bool TweenManager::MoveSequence(std::uint32_t index, float from, float to) {
+    Slot& s = At(index);
+    const float d = s.duration;
+    if (s.ease != Ease::Linear && d > kInstant) {
+        from = d * Evaluate(s.ease, from / d, s.overshoot, s.period);
+        to = d * Evaluate(s.ease, to / d, s.overshoot, s.period);
+    }
+    const bool includeFrom = s.freshLoop;
+    s.freshLoop = false;
+    const std::size_t count = s.children.size();
+    if (to > from || (includeFrom && to == from)) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const Child child = s.children[k];
+            if (child.start > to) break;  // sorted by start: nothing later is reached
+            if (!DriveForward(child, from, to, includeFrom)) return false;
+        }
+    } else if (to < from) {
+        for (std::size_t k = count; k-- > 0;) {
+            if (!DriveBackward(s.children[k], from, to)) return false;
+        }
+    }
+    return true;
+}
+
+bool TweenManager::DriveForward(const Child& child, float from, float to, bool includeFrom) {
+    Slot& c = At(child.index);
+    if (c.inert) return true;
+    if (LinkDead(c)) {
+        c.inert = true;
+        return true;
+    }
+    if (child.length <= kInstant) {
+        const bool crossed = (child.start > from || (includeFrom && child.start == from)) && child.start <= to;
+        if (!crossed) return true;
+        c.complete = false;
+        return Forward(child.index, 0.f);
+    }
+    const float target = std::min(to - child.start, child.length);
+    const float current = Position(c, child.length);
+    if (target <= 0.f || target <= current) return true;
+    // Reaching the end must complete the item even when the subtraction rounds short.
+    return Forward(child.index, target >= child.length ? kInfinity : target - current);
+}
+
+bool TweenManager::DriveBackward(const Child& child, float from, float to) {
+    Slot& c = At(child.index);
+    if (c.inert || !c.started) return true;
+    if (LinkDead(c)) {
+        c.inert = true;
+        return true;
+    }
+    if (child.length <= kInstant) {
+        const bool crossed = child.start >= to && child.start < from;
+        if (!crossed) return true;
+        c.complete = false;
+        if (std::holds_alternative<CallBody>(c.body)) return Fire(c.onComplete);
+        return Rewind(child.index);
+    }
+    const float target = std::max(to - child.start, 0.f);
+    const float current = Position(c, child.length);
+    if (target >= current) return true;
+    return Backward(child.index, target <= 0.f ? kInfinity : current - target);
+}
+
+bool TweenManager::Apply(std::uint32_t index, float t) {
+    Slot& s = At(index);
+    const float e = Evaluate(s.ease, t, s.overshoot, s.period);
+    const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
+    std::visit(Overloaded{
+                   [&]<class T>(ValueBody<T>& b) {
+                       T v;
+                       if constexpr (std::is_same_v<T, glm::quat>) {
+                           v = glm::slerp(b.from, b.to, e);
+                       } else {
+                           const T change = (b.to - b.from) * k;
+                           v = Lerp<T>(b.from + change, b.to + change, e);
+                           if (s.snapping) v = Snap(v);
+                           if (b.clampUnit) v = ClampUnit(v);
+                           if constexpr (Components<T>() > 1) {
+                               if (b.mask != 0) {
+                                   const T live = b.get();
+                                   for (int i = 0; i < Components<T>(); ++i) {
+                                       if (!(b.mask & (1 << i))) v[i] = live[i];
+                                   }
+                               }
+                           }
+                       }
+                       b.set(v);
+                   },
+                   [&]<class T>(PunchBody<T>& b) {
+                       const float p = std::clamp(e, 0.f, 1.f);
+                       T offset(0.f);
+                       if (p < 1.f) {
+                           // Stroke i of n swings out (even) or back past the start (odd), shrinking.
+                           const int strokes = b.vibrato;
+                           const float x = p * static_cast<float>(strokes);
+                           const int i = std::min(static_cast<int>(x), strokes - 1);
+                           float amplitude = static_cast<float>(strokes - i) / static_cast<float>(strokes);
+                           if (i & 1) amplitude *= -b.elasticity;
+                           offset = b.punch * (amplitude * std::sin(kPi * (x - static_cast<float>(i))));
+                       }
+                       T v = b.origin + offset;
+                       if (s.snapping) v = Snap(v);
+                       b.set(v);
+                   },
+                   [&](JumpBody& b) {
+                       const glm::vec3 change = (b.to - b.from) * k;
+                       glm::vec3 v = Lerp(b.from + change, b.to + change, e);
+                       // Hops follow plain time, so each arc is a parabola whatever the easing.
+                       const float x = std::clamp(t, 0.f, 1.f) * static_cast<float>(b.jumps);
+                       const int j = std::min(static_cast<int>(x), b.jumps - 1);
+                       const float h = x - static_cast<float>(j);
+                       v.y += b.power * 4.f * h * (1.f - h);
+                       if (s.snapping) v = Snap(v);
+                       b.set(v);
+                   },
+                   [&](PathBody& b) {
+                       glm::vec3 v = SampleCatmullRomByLength(s.pathPoints, b.resolution, s.pathLengths, e);
+                       if (k != 0.f && !s.pathPoints.empty()) v += (s.pathPoints.back() - s.pathPoints.front()) * k;
+                       if (s.snapping) v = Snap(v);
+                       b.set(v);
+                   },
+                   [](auto&) {},
+               },
+               s.body);
+    return RootAlive();
+}
+
+bool TweenManager::Rewind(std::uint32_t index) {
+    Slot& s = At(index);
+    if (!s.started) return true;
+    Silent quiet(silent_);
+    if (std::holds_alternative<SequenceBody>(s.body)) {
+        // Latest first, so an earlier item's start value is what remains.
+        for (std::size_t k = s.children.size(); k-- > 0;) {
+            if (!Rewind(s.children[k].index)) return false;
+        }
+    }
+    s.loop = 0;
+    s.local = 0.f;
+    s.complete = false;
+    s.finishing = false;
+    s.freshLoop = true;
+    if (std::holds_alternative<SequenceBody>(s.body) || std::holds_alternative<CallBody>(s.body)) return RootAlive();
+    return Apply(index, 0.f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void TweenManager::CompleteNow(std::uint32_t index, bool kill) {
+    Slot& s = At(index);
+    if (s.busy) {  // asked from its own callback: finish the current step first
+        s.pending = kill || s.pending == PendingOp::CompleteKill ? PendingOp::CompleteKill : PendingOp::Complete;
+        return;
+    }
+    if (LinkDead(s)) {
+        KillSlot(index, true);
+        return;
+    }
+    Scope scope(*this);
+    RootScope root(*this, index);
+    if (!s.complete) {
+        s.delayLeft = 0.f;
+        if (s.loops < 0) s.finishing = true;
+        s.busy = true;
+        if (!Forward(index, kInfinity)) return;
+        s.busy = false;
+    }
+    if (kill || s.autoKill) {
+        KillSlot(index, true);
+        return;
+    }
+    RunPending(index);
+}
+
+void TweenManager::RestartNow(std::uint32_t index) {
+    Slot& s = At(index);
+    if (s.busy) {
+        s.pending = PendingOp::Restart;
+        return;
+    }
+    Scope scope(*this);
+    RootScope root(*this, index);
+    if (s.started && !Rewind(index)) return;
+    s.delayLeft = s.delay;
+    s.complete = false;
+    s.finishing = false;
+    s.paused = false;
+}
+
+void TweenManager::GotoNow(std::uint32_t index, float seconds) {
+    Slot& s = At(index);
+    if (s.busy) {
+        s.pending = PendingOp::Goto;
+        s.pendingTime = seconds;
+        return;
+    }
+    if (LinkDead(s)) {
+        KillSlot(index, true);
+        return;
+    }
+    Scope scope(*this);
+    RootScope root(*this, index);
+    s.delayLeft = 0.f;
+    if (!s.started && !Start(index)) return;
+    const float full = s.loops < 0 ? kInfinity : s.duration * static_cast<float>(s.loops);
+    seconds = std::isnan(seconds) ? 0.f : std::clamp(seconds, 0.f, full);
+    if (s.complete || seconds < Position(s, full)) {
+        if (!Rewind(index)) return;
+    }
+    s.busy = true;
+    {
+        Silent quiet(silent_);
+        if (!Forward(index, seconds >= full ? kInfinity : seconds - Position(s, full))) return;
+    }
+    s.busy = false;
+    if (s.complete) {
+        if (!Fire(s.onComplete)) return;
+        if (s.autoKill) {
+            KillSlot(index, true);
+            return;
+        }
+    }
+    RunPending(index);
+}
+
+void TweenManager::KillAll(bool complete) {
+    Scope scope(*this);
+    const std::size_t count = active_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry entry = active_[i];
+        const Slot& s = At(entry.index);
+        if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
+        if (complete) {
+            CompleteNow(entry.index, true);
+        } else {
+            KillSlot(entry.index, true);
+        }
+    }
+}
+
+void TweenManager::KillSlot(std::uint32_t index, bool callOnKill) {
+    Slot& s = At(index);
+    if (!s.live) return;
+    Scope scope(*this);
+    if (s.parent == kNoSlot) --liveRoots_;
+    release_.push_back(index);
+    MarkDead(index, callOnKill);
+}
+
+void TweenManager::MarkDead(std::uint32_t index, bool callOnKill) {
+    Slot& s = At(index);
+    s.live = false;
+    if (++s.generation == 0) s.generation = 1;  // every handle to it is dead from here on
+    for (std::size_t k = 0; k < s.children.size(); ++k) MarkDead(s.children[k].index, callOnKill);
+    if (callOnKill && s.onKill) {
+        Scope scope(*this);
+        try {
+            s.onKill();
+        } catch (const std::exception& e) {
+            Log::Errorf("tween: an OnKill callback threw ({})", e.what());
+        }
+    }
+}
+
+void TweenManager::Release(std::uint32_t index) {
+    Slot& s = At(index);
+    for (std::size_t k = 0; k < s.children.size(); ++k) Release(s.children[k].index);
+    // Take out what the game gave us before resetting, and destroy it only once the slot is
+    // reusable: a capture's destructor may start or kill tweens.
+    Slot old = std::move(s);
+    s = Slot{};
+    s.generation = old.generation;
+    s.children = std::move(old.children);
+    s.children.clear();
+    s.pathPoints = std::move(old.pathPoints);
+    s.pathPoints.clear();
+    s.pathLengths = std::move(old.pathLengths);
+    s.pathLengths.clear();
+    free_.push_back(index);
+}
+
+void TweenManager::FlushReleases() {
+    while (!release_.empty()) {
+        const std::uint32_t index = release_.back();
+        release_.pop_back();
+        ++depth_;
+        Release(index);
+        --depth_;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequences
+
+TweenManager::Slot* TweenManager::EditableSequence(TweenId id) {
+    Slot* s = Resolve(id);
+    if (!s) return nullptr;
+    if (!std::holds_alternative<SequenceBody>(s->body)) {
+        Log::Warning("tween: only a sequence takes items");
+        return nullptr;
+    }
+    if (s->started || s->parent != kNoSlot) {
+        Log::Warning("tween: a sequence that has started or is nested cannot take more items");
+        return nullptr;
+    }
+    return s;
+}
+
+void TweenManager::Place(TweenId sequence, float at, TweenId item) {
+    Slot* seq = EditableSequence(sequence);
+    if (!seq) return;
+    Slot* it = Resolve(item);
+    if (!it) {
+        Log::Warning("tween: a dead or foreign tween cannot go into a sequence");
+        return;
+    }
+    if (item.index == sequence.index || it->parent != kNoSlot || it->started) {
+        Log::Warning("tween: only a top-level tween that has not started can go into a sequence");
+        return;
+    }
+    if (it->loops < 0) {
+        Log::Warning("tween: endless loops inside a sequence play once");
+        it->loops = 1;
+    }
+    at = SanitizeTime(at);
+    const float length = it->duration > kInstant ? it->duration * static_cast<float>(it->loops) : 0.f;
+    const Child child{item.index, at + it->delay, length};
+    it->delay = 0.f;
+    it->delayLeft = 0.f;
+    it->parent = sequence.index;
+    --liveRoots_;
+    const auto pos = std::upper_bound(seq->children.begin(), seq->children.end(), child.start,
+                                      [](float start, const Child& c) { return start < c.start; });
+    seq->children.insert(pos, child);
+    seq->duration = std::max(seq->duration, child.start + child.length);
+    seq->lastPlaced = at;
+}
+
+void TweenManager::PlaceCallback(TweenId sequence, float at, TweenCallback callback) {
+    if (!EditableSequence(sequence)) return;
+    at = SanitizeTime(at);
+    const std::uint32_t index = CreateNode(CallBody{}, 0.f);
+    Slot& node = At(index);
+    node.onComplete = std::move(callback);
+    node.parent = sequence.index;
+    Slot& seq = At(sequence.index);  // slots never move, but look it up after the allocation anyway
+    const auto pos = std::upper_bound(seq.children.begin(), seq.children.end(), at,
+                                      [](float start, const Child& c) { return start < c.start; });
+    seq.children.insert(pos, Child{index, at, 0.f});
+    seq.duration = std::max(seq.duration, at);
+}
+
+void TweenManager::Shift(TweenId sequence, float seconds) {
+    Slot* seq = EditableSequence(sequence);
+    if (!seq) return;
+    seconds = SanitizeTime(seconds);
+    for (Child& c : seq->children) c.start += seconds;
+    seq->duration += seconds;
+    seq->lastPlaced += seconds;
+}
+
+Sequence Sequence::Append(Tween tween) {
+    if (TweenManager* m = TweenManager::FromId(id_)) {
+        if (const auto* s = m->Resolve(id_)) m->Place(id_, s->duration, tween.Id());
+    }
+    return *this;
+}
+
+Sequence Sequence::Join(Tween tween) {
+    if (TweenManager* m = TweenManager::FromId(id_)) {
+        if (const auto* s = m->Resolve(id_)) m->Place(id_, s->lastPlaced, tween.Id());
+    }
+    return *this;
+}
+
+Sequence Sequence::Insert(float atSeconds, Tween tween) {
+    if (TweenManager* m = TweenManager::FromId(id_)) m->Place(id_, atSeconds, tween.Id());
+    return *this;
+}
+
+Sequence Sequence::Prepend(Tween tween) {
+    TweenManager* m = TweenManager::FromId(id_);
+    if (!m || !m->EditableSequence(id_)) return *this;
+    const auto* it = m->Resolve(tween.Id());
+    if (!it || it->parent != tween_detail::kNoSlot || it->started || tween.Id() == id_) {
+        Log::Warning("tween: only a top-level tween that has not started can go into a sequence");
+        return *this;
+    }
+    const float loops = it->loops < 0 ? 1.f : static_cast<float>(it->loops);
+    m->Shift(id_, it->delay + it->duration * loops);
+    m->Place(id_, 0.f, tween.Id());
+    return *this;
+}
+
+Sequence Sequence::AppendInterval(float seconds) {
+    if (TweenManager* m = TweenManager::FromId(id_)) {
+        if (auto* s = m->EditableSequence(id_)) s->duration += SanitizeTime(seconds);
+    }
+    return *this;
+}
+
+Sequence Sequence::PrependInterval(float seconds) {
+    if (TweenManager* m = TweenManager::FromId(id_)) m->Shift(id_, seconds);
+    return *this;
+}
+
+Sequence Sequence::AppendCallback(TweenCallback callback) {
+    if (TweenManager* m = TweenManager::FromId(id_)) {
+        if (const auto* s = m->Resolve(id_)) m->PlaceCallback(id_, s->duration, std::move(callback));
+    }
+    return *this;
+}
+
+Sequence Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
+    if (TweenManager* m = TweenManager::FromId(id_)) m->PlaceCallback(id_, atSeconds, std::move(callback));
+    return *this;
+}
+
+Sequence Sequence::PrependCallback(TweenCallback callback) { return InsertCallback(0.f, std::move(callback)); }
+
+// ---------------------------------------------------------------------------------------------
+// Handle operations
+
+namespace tween_detail {
+
+struct Access {
+    struct Found {
+        TweenManager* manager = nullptr;
+        Slot* slot = nullptr;
+        explicit operator bool() const { return slot != nullptr; }
+    };
+
+    static Found Find(TweenId id) {
+        TweenManager* m = TweenManager::FromId(id);
+        Slot* s = m ? m->Resolve(id) : nullptr;
+        return {m, s};
+    }
+
+    static const Slot& Root(const Found& f, TweenId id) { return f.manager->At(f.manager->RootOf(id.index)); }
+
+    // Controls go through the top-level tween; a nested one is driven by its sequence.
+    static Found FindTopLevel(TweenId id, const char* operation) {
+        Found f = Find(id);
+        if (f && f.slot->parent != kNoSlot) {
+            Log::Warningf("tween: {} on a tween inside a sequence does nothing; use the sequence", operation);
+            return {};
+        }
+        return f;
+    }
+
+    template <class Fn>
+    static void Guarded(const Found& f, TweenId id, Fn&& fn) {
+        try {
+            fn(*f.manager, id.index);
+        } catch (const std::exception& e) {
+            LogThrown(e.what());
+            if (f.manager->Resolve(id)) f.manager->KillSlot(id.index, false);
+        } catch (...) {
+            LogThrown("unknown exception");
+            if (f.manager->Resolve(id)) f.manager->KillSlot(id.index, false);
+        }
+    }
+
+    static void CompleteNow(TweenManager& m, std::uint32_t i, bool kill) { m.CompleteNow(i, kill); }
+    static void RestartNow(TweenManager& m, std::uint32_t i) { m.RestartNow(i); }
+    static void GotoNow(TweenManager& m, std::uint32_t i, float t) { m.GotoNow(i, t); }
+    static void KillSlot(TweenManager& m, std::uint32_t i) { m.KillSlot(i, true); }
+};
+
+bool IsActive(TweenId id) { return static_cast<bool>(Access::Find(id)); }
+
+bool IsPlaying(TweenId id) {
+    const auto f = Access::Find(id);
+    if (!f || f.slot->complete) return false;
+    const Slot& root = Access::Root(f, id);
+    return !root.paused && !root.complete;
+}
+
+bool IsComplete(TweenId id) {
+    const auto f = Access::Find(id);
+    return f && f.slot->complete;
+}
+
+bool IsPaused(TweenId id) {
+    const auto f = Access::Find(id);
+    return f && Access::Root(f, id).paused;
+}
+
+float Elapsed(TweenId id) {
+    const auto f = Access::Find(id);
+    if (!f) return 0.f;
+    const Slot& s = *f.slot;
+    if (!s.started) return 0.f;
+    if (s.complete && s.loops >= 0) return s.duration * static_cast<float>(s.loops);
+    return static_cast<float>(s.loop) * s.duration + s.local;
+}
+
+float Duration(TweenId id) {
+    const auto f = Access::Find(id);
+    return f ? f.slot->duration : 0.f;
+}
+
+int CompletedLoops(TweenId id) {
+    const auto f = Access::Find(id);
+    if (!f) return 0;
+    return f.slot->loop + (f.slot->complete ? 1 : 0);
+}
+
+void SetEase(TweenId id, Ease ease, float overshoot, float period) {
+    if (auto f = Access::Find(id)) {
+        f.slot->ease = ease;
+        f.slot->overshoot = overshoot;
+        f.slot->period = period;
+    }
+}
+
+void SetLoops(TweenId id, int loops, LoopType type) {
+    auto f = Access::FindTopLevel(id, "SetLoops");
+    if (!f) return;
+    f.slot->loops = loops < 0 ? -1 : std::max(1, loops);
+    f.slot->loopType = type;
+}
+
+void SetDelay(TweenId id, float seconds) {
+    auto f = Access::FindTopLevel(id, "SetDelay");
+    if (!f) return;
+    if (f.slot->started) {
+        Log::Warning("tween: SetDelay after the tween started does nothing");
+        return;
+    }
+    f.slot->delay = f.slot->delayLeft = SanitizeTime(seconds);
+}
+
+void SetClock(TweenId id, TweenClock clock) {
+    if (auto f = Access::Find(id)) f.slot->clock = clock;
+}
+
+void SetLink(TweenId id, const Object* target) {
+    if (auto f = Access::Find(id)) f.slot->link = target ? target->Handle() : HandleId{};
+}
+
+void SetRelative(TweenId id, bool relative) {
+    if (auto f = Access::Find(id)) f.slot->relative = relative;
+}
+
+void SetSnapping(TweenId id, bool snapping) {
+    if (auto f = Access::Find(id)) f.slot->snapping = snapping;
+}
+
+void SetAutoKill(TweenId id, bool autoKill) {
+    if (auto f = Access::Find(id)) f.slot->autoKill = autoKill;
+}
+
+void SetCallback(TweenId id, CallbackKind kind, TweenCallback callback) {
+    auto f = Access::Find(id);
+    if (!f) return;
+    switch (kind) {
+        case CallbackKind::Start: f.slot->onStart = std::move(callback); break;
+        case CallbackKind::Update: f.slot->onUpdate = std::move(callback); break;
+        case CallbackKind::StepComplete: f.slot->onStepComplete = std::move(callback); break;
+        case CallbackKind::Complete: f.slot->onComplete = std::move(callback); break;
+        case CallbackKind::Kill: f.slot->onKill = std::move(callback); break;
+    }
+}
+
+void Pause(TweenId id) {
+    if (auto f = Access::FindTopLevel(id, "Pause")) f.slot->paused = true;
+}
+
+void Play(TweenId id) {
+    if (auto f = Access::FindTopLevel(id, "Play")) f.slot->paused = false;
+}
+
+void Restart(TweenId id) {
+    if (auto f = Access::FindTopLevel(id, "Restart")) {
+        Access::Guarded(f, id, [](TweenManager& m, std::uint32_t i) { Access::RestartNow(m, i); });
+    }
+}
+
+void Goto(TweenId id, float seconds, bool play) {
+    if (auto f = Access::FindTopLevel(id, "Goto")) {
+        f.slot->paused = !play;
+        Access::Guarded(f, id, [seconds](TweenManager& m, std::uint32_t i) { Access::GotoNow(m, i, seconds); });
+    }
+}
+
+void Complete(TweenId id) {
+    if (auto f = Access::FindTopLevel(id, "Complete")) {
+        Access::Guarded(f, id, [](TweenManager& m, std::uint32_t i) { Access::CompleteNow(m, i, false); });
+    }
+}
+
+void Kill(TweenId id, bool complete) {
+    auto f = Access::FindTopLevel(id, "Kill");
+    if (!f) return;
+    Access::Guarded(f, id, [complete](TweenManager& m, std::uint32_t i) {
+        if (complete) {
+            Access::CompleteNow(m, i, true);
+        } else {
+            Access::KillSlot(m, i);
+        }
+    });
+}
+
+}  // namespace tween_detail
+
+}  // namespace engine

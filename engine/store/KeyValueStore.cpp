@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <system_error>
@@ -104,25 +105,33 @@ struct KeyValueStore::Impl {
         }
     }
 
-    // Finds or creates the entry for `key`, alive and marked dirty (new entries hold int 0 until
-    // the caller assigns).
-    Value& Touch(std::string_view key) {
+    static bool SameValue(std::int32_t a, std::int32_t b) { return a == b; }
+    static bool SameValue(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }  // -0 and NaN too
+    static bool SameValue(const std::string& a, std::string_view b) { return a == b; }
+
+    // Stores `value` under `key`, marking it dirty unless the key already holds exactly that.
+    template <class Stored, class T>
+    void Set(std::string_view key, const T& value) {
         auto it = map.find(key);
         if (it == map.end()) {
-            it = map.emplace(std::string(key), Entry{Value(std::int32_t{0})}).first;
+            it = map.emplace(std::string(key), Entry{Value(std::in_place_type<Stored>, value)}).first;
             ++presentCount;
-        } else if (!it->second.present) {
-            it->second.present = true;
-            ++presentCount;
+        } else {
+            Entry& entry = it->second;
+            auto* same = std::get_if<Stored>(&entry.value);
+            if (entry.present && same && SameValue(*same, value)) return;
+            if (!entry.present) {
+                entry.present = true;
+                ++presentCount;
+            }
+            if (!same) same = &entry.value.template emplace<Stored>();
+            if constexpr (std::is_same_v<Stored, std::string>) {
+                same->assign(value);  // reuses the capacity
+            } else {
+                *same = value;
+            }
         }
         MarkDirty(*it);
-        return it->second.value;
-    }
-
-    void SetString(std::string_view key, std::string_view value) {
-        Value& slot = Touch(key);
-        if (auto* text = std::get_if<std::string>(&slot)) text->assign(value);  // reuses the capacity
-        else slot.emplace<std::string>(value);
     }
 
     void Delete(std::string_view key) {
@@ -511,9 +520,11 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
     return std::string(GetStringView(key, defaultValue));
 }
 
-void KeyValueStore::SetInt(std::string_view key, int value) { impl_->Touch(key) = static_cast<std::int32_t>(value); }
-void KeyValueStore::SetFloat(std::string_view key, float value) { impl_->Touch(key) = value; }
-void KeyValueStore::SetString(std::string_view key, std::string_view value) { impl_->SetString(key, value); }
+void KeyValueStore::SetInt(std::string_view key, int value) {
+    impl_->Set<std::int32_t>(key, static_cast<std::int32_t>(value));
+}
+void KeyValueStore::SetFloat(std::string_view key, float value) { impl_->Set<float>(key, value); }
+void KeyValueStore::SetString(std::string_view key, std::string_view value) { impl_->Set<std::string>(key, value); }
 
 bool KeyValueStore::HasKey(std::string_view key) const { return impl_->Find(key) != nullptr; }
 

@@ -6,10 +6,11 @@
 // Contract:
 // - Reads are in-memory hash lookups: the whole database is loaded at Open. Get* never allocates
 //   (GetString copies the value into the returned string; GetStringView does not).
-// - Set*/Delete* only change memory and mark the key dirty. The frame loop calls Flush() once at
-//   the end of every frame; Flush commits everything changed since the previous Flush in one
-//   SQLite transaction (WAL journal), so every value set during a frame survives a kill of the
-//   process after that frame. A Flush with nothing dirty does nothing.
+// - Set*/Delete* only change memory and mark the key dirty (setting the value a key already holds
+//   marks nothing). The frame loop calls Flush() once at the end of every frame; Flush commits
+//   everything changed since the previous Flush in one SQLite transaction (WAL journal), so every
+//   value set during a frame survives a kill of the process after that frame. A Flush with
+//   nothing dirty does nothing.
 // - A damaged or unreadable database (not SQLite, foreign schema, truncated, a directory) is
 //   renamed to "<file>.damaged-<n>", an error naming both paths is logged, and the store carries
 //   on with a fresh empty database. If no database can be created the store keeps working in

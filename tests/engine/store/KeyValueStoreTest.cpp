@@ -185,7 +185,18 @@ TEST(KeyValueStore, FlushOnlyWritesWhenSomethingChanged) {
     EXPECT_TRUE(store.Flush());
     EXPECT_FALSE(store.HasPendingChanges());
     store.DeleteKey("missing");
+    store.SetInt("a", 1);  // the value it already holds
     EXPECT_FALSE(store.HasPendingChanges());
+
+    store.SetFloat("f", 0.f);
+    store.SetString("s", "x");
+    store.Flush();
+    store.SetFloat("f", -0.f);
+    EXPECT_TRUE(store.HasPendingChanges()) << "-0 is a different value";
+    store.Flush();
+    store.SetString("s", "x");
+    store.SetFloat("s", 0.f);  // same bits, other type
+    EXPECT_TRUE(store.HasPendingChanges());
 }
 
 // A flush that cannot commit (another process holds the write lock) loses nothing: the changes

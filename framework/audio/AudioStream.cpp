@@ -1,0 +1,384 @@
+#include "framework/audio/AudioStream.h"
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "framework/pools/Pool.h"
+
+namespace framework {
+
+AudioStream::AudioStream(const AudioStream& other)
+    : Component(other), _id(other._id), _source(other._source), _settings(other._settings),
+      _overrideGroupFlags(other._overrideGroupFlags) {}
+
+bool AudioStream::Loop() const { return _source ? _source->Loop() : false; }
+void AudioStream::SetLoop(bool loop) {
+    if (auto* s = _source.Get()) s->SetLoop(loop);
+}
+float AudioStream::Pitch() const { return _source ? _source->Pitch() : 1.0f; }
+const engine::AudioClipPtr& AudioStream::Clip() const {
+    static const engine::AudioClipPtr none;
+    return _source ? _source->Clip() : none;
+}
+void AudioStream::SetClip(engine::AudioClipPtr clip) {
+    if (auto* s = _source.Get()) s->SetClip(std::move(clip));
+}
+
+void AudioStream::SetOverrideGroupFlags(OverrideAudioSettingsFlag flags) {
+    _overrideGroupFlags = flags;
+    InternalUpdate();
+}
+
+AudioSettingsLayer* AudioStream::Master() const {
+    auto* master = AudioSettingsManager::Instance();
+    return master ? &master->Settings() : nullptr;
+}
+
+IAudioGroup* AudioStream::GroupFor(OverrideAudioSettingsFlag flag) const {
+    if (!_group || !groupOwner_ || HasFlag(_overrideGroupFlags, flag)) return nullptr;
+    return _group;
+}
+
+// ---- Applying the combined layers ---------------------------------------------------------
+
+void AudioStream::ApplyVolume() {
+    auto* source = _source.Get();
+    if (!source) return;
+    float v = _settings.Volume();
+    if (auto* m = Master()) v *= m->Volume();
+    if (auto* g = GroupFor(OverrideAudioSettingsFlag::Volume)) v *= g->Settings().Volume();
+    source->SetVolume(v);
+}
+
+void AudioStream::ApplyPitch() {
+    auto* source = _source.Get();
+    if (!source) return;
+    float p = _settings.Pitch();
+    if (auto* m = Master()) p *= m->Pitch();
+    if (auto* g = GroupFor(OverrideAudioSettingsFlag::Pitch)) p *= g->Settings().Pitch();
+    source->SetPitch(p);
+}
+
+void AudioStream::ApplyMute() {
+    auto* source = _source.Get();
+    if (!source) return;
+    bool m = _settings.Mute();
+    if (auto* master = Master()) m = m || master->Mute();
+    if (auto* g = GroupFor(OverrideAudioSettingsFlag::Mute)) m = m || g->Settings().Mute();
+    source->SetMute(m);
+}
+
+void AudioStream::ApplyPause() {
+    bool p = _settings.Pause();
+    if (auto* master = Master()) p = p || master->Pause();
+    if (auto* g = GroupFor(OverrideAudioSettingsFlag::Pause)) p = p || g->Settings().Pause();
+    _pause = p;
+    if (auto* source = _source.Get()) p ? source->Pause() : source->UnPause();
+}
+
+void AudioStream::InternalUpdate() {
+    ApplyVolume();
+    ApplyMute();
+    ApplyPause();
+}
+
+void AudioStream::HandleVolume(float) { ApplyVolume(); }
+void AudioStream::HandlePitch(float) { ApplyPitch(); }
+void AudioStream::HandleMute(bool) { ApplyMute(); }
+void AudioStream::HandlePause(bool) { ApplyPause(); }
+
+// ---- Subscriptions ------------------------------------------------------------------------
+
+void AudioStream::SubscribeSettings() {
+    auto add = [this](AudioSettingsLayer& layer) {
+        layer.OnVolumeChanged.Add(this, &AudioStream::HandleVolume);
+        layer.OnPitchChanged.Add(this, &AudioStream::HandlePitch);
+        layer.OnMute.Add(this, &AudioStream::HandleMute);
+        layer.OnPause.Add(this, &AudioStream::HandlePause);
+    };
+    if (!subscribedOwn_) {
+        add(_settings);
+        subscribedOwn_ = &_settings;
+    }
+    if (!subscribedMaster_ || !subscribedMasterOwner_) {
+        if (auto* master = AudioSettingsManager::Instance()) {
+            add(master->Settings());
+            subscribedMaster_ = &master->Settings();
+            subscribedMasterOwner_ = master;
+        }
+    }
+}
+
+void AudioStream::UnsubscribeSettings() {
+    auto remove = [this](AudioSettingsLayer& layer) {
+        layer.OnVolumeChanged.Remove(this, &AudioStream::HandleVolume);
+        layer.OnPitchChanged.Remove(this, &AudioStream::HandlePitch);
+        layer.OnMute.Remove(this, &AudioStream::HandleMute);
+        layer.OnPause.Remove(this, &AudioStream::HandlePause);
+    };
+    if (subscribedOwn_) remove(*subscribedOwn_);
+    subscribedOwn_ = nullptr;
+    if (subscribedMaster_ && subscribedMasterOwner_) remove(*subscribedMaster_);
+    subscribedMaster_ = nullptr;
+    subscribedMasterOwner_.Reset();
+}
+
+void AudioStream::SetGroup(IAudioGroup* group) {
+    if (_group && groupOwner_) {
+        AudioSettingsLayer& layer = _group->Settings();
+        layer.OnVolumeChanged.Remove(this, &AudioStream::HandleVolume);
+        layer.OnPitchChanged.Remove(this, &AudioStream::HandlePitch);
+        layer.OnMute.Remove(this, &AudioStream::HandleMute);
+        layer.OnPause.Remove(this, &AudioStream::HandlePause);
+        if (auto* g = dynamic_cast<AudioGroup*>(_group)) g->Remove(this);
+    }
+    _group = group;
+    groupOwner_ = group ? AudioGroupManager::Instance() : nullptr;
+    if (!_group) return;
+    if (auto* g = dynamic_cast<AudioGroup*>(_group)) g->Add(this);
+    AudioSettingsLayer& layer = _group->Settings();
+    layer.OnVolumeChanged.Add(this, &AudioStream::HandleVolume);
+    layer.OnPitchChanged.Add(this, &AudioStream::HandlePitch);
+    layer.OnMute.Add(this, &AudioStream::HandleMute);
+    layer.OnPause.Add(this, &AudioStream::HandlePause);
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+void AudioStream::Reset() {
+    UnsubscribeSettings();
+    SetGroup(nullptr);
+    _pause = false;
+    _id.clear();
+    _settings.Reset();
+    _onComplete.clear();
+    if (auto* s = _source.Get()) {
+        s->SetLoop(false);
+        s->SetClip(nullptr);
+        s->SetPitch(1.0f);
+    }
+    _overrideGroupFlags = OverrideAudioSettingsFlag::None;
+    SubscribeSettings();
+    InternalUpdate();
+}
+
+void AudioStream::Play() {
+    if (auto* s = _source.Get()) s->Play();
+}
+
+void AudioStream::Stop() {
+    if (auto* s = _source.Get()) s->Stop();
+    InvokeComplete();
+}
+
+void AudioStream::InvokeComplete() {
+    // Snapshot: the first callback of a pooled stream returns it, which resets it and clears the list.
+    std::vector<Callback> callbacks = _onComplete;
+    for (auto& callback : callbacks)
+        if (callback) callback();
+    _onComplete.clear();
+}
+
+void AudioStream::Update() {
+    auto* source = _source.Get();
+    if (!_pause && (!source || !source->IsPlaying())) InvokeComplete();
+}
+
+void AudioStream::OnDestroy() {
+    UnsubscribeSettings();
+    SetGroup(nullptr);
+}
+
+void AudioStream::Inspect(nlohmann::json& out) const {
+    Component::Inspect(out);
+    out["id"] = _id;
+    out["clip"] = Clip() ? Clip()->Name() : std::string{};
+    out["group"] = _group && groupOwner_ ? _group->ID() : std::string{};
+    out["paused"] = _pause;
+    if (auto* s = _source.Get()) {
+        out["volume"] = s->Volume();
+        out["pitch"] = s->Pitch();
+        out["mute"] = s->Mute();
+        out["playing"] = s->IsPlaying();
+    }
+}
+
+AudioStream* AudioStream::CreateFromSource(engine::AudioSource* source) {
+    if (!source || !source->gameObject()) return nullptr;
+    auto* stream = source->gameObject()->AddComponent<AudioStream>();
+    stream->_source = source;
+    return stream;
+}
+
+AudioStream::Builder AudioStream::GetBuilder(engine::AudioSource* source) { return Builder(source); }
+
+AudioStream* AudioStream::Play(engine::AudioClipPtr clip, const PlayOptions& o) {
+    std::optional<Builder> builder;
+    if (o.source && o.source->IsAlive()) {
+        builder.emplace(o.source);
+    } else if (auto* manager = AudioStreamManager::Instance()) {
+        builder.emplace(manager->GetStreamBuilder());
+    } else {
+        engine::Log::Warning("No audio stream service: the sound is not played.");
+        return nullptr;
+    }
+    builder->SetClip(std::move(clip));
+    if (o.group) builder->SetGroup(o.group);
+    if (o.id) builder->SetID(*o.id);
+    if (o.loop) builder->SetLoop(*o.loop);
+    if (o.volume) builder->SetVolume(*o.volume);
+    if (o.mute) builder->SetMute(*o.mute);
+    if (o.pause) builder->SetPause(*o.pause);
+    if (o.pitch) builder->SetPitch(*o.pitch);
+    if (o.overrideGroupFlags) builder->SetOverrideGroupFlags(*o.overrideGroupFlags);
+    if (o.onComplete) builder->SetOnComplete(o.onComplete);
+    return builder->Play();
+}
+
+// ---- Builder ------------------------------------------------------------------------------
+
+AudioStream::Builder::Builder(AudioStream* stream) : _stream(stream) {
+    if (_stream) _stream->Reset();
+}
+AudioStream::Builder::Builder(engine::AudioSource* source) : _stream(CreateFromSource(source)) {}
+
+AudioStream::Builder& AudioStream::Builder::SetClip(engine::AudioClipPtr clip) {
+    if (_stream) _stream->SetClip(std::move(clip));
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetLoop(bool loop) {
+    if (_stream) _stream->SetLoop(loop);
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetID(std::string id) {
+    if (_stream) _stream->SetID(std::move(id));
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetGroup(IAudioGroup* group) {
+    if (_stream) _stream->SetGroup(group);
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetVolume(float v) {
+    if (_stream) _stream->Settings().SetVolume(v);
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetMute(bool m) {
+    if (_stream) _stream->Settings().SetMute(m);
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetPause(bool p) {
+    if (_stream) _stream->Settings().SetPause(p);
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetPitch(float p) {
+    if (_stream) _stream->Settings().SetPitch(p);
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetOnComplete(Callback callback) {
+    if (_stream) _stream->SetOnComplete(std::move(callback));
+    return *this;
+}
+AudioStream::Builder& AudioStream::Builder::SetOverrideGroupFlags(OverrideAudioSettingsFlag flags) {
+    if (_stream) _stream->SetOverrideGroupFlags(flags);
+    return *this;
+}
+
+AudioStream* AudioStream::Builder::Play() {
+    AudioStream* stream = std::exchange(_stream, nullptr);
+    if (!stream) return nullptr;
+    if (!stream->Group())
+        if (auto* groups = AudioGroupManager::Instance()) stream->SetGroup(groups->DefaultGroup());
+    stream->SubscribeSettings();
+    stream->Play();
+    stream->InternalUpdate();
+    return stream;
+}
+
+void AudioStream::Builder::Dispose() {
+    AudioStream* stream = std::exchange(_stream, nullptr);
+    if (!stream || !stream->IsAlive()) return;
+    if (auto* poolable = stream->gameObject()->GetComponent<PoolableElement>()) poolable->Return();
+}
+
+// ---- Extensions ---------------------------------------------------------------------------
+
+namespace AudioStreamExtensions {
+namespace {
+bool present(AudioStream* stream) {
+    if (stream && stream->IsAlive()) return true;
+    engine::Log::Warning("Stream not found.");
+    return false;
+}
+}  // namespace
+AudioStream* SetID(AudioStream* stream, std::string id) {
+    if (present(stream)) stream->SetID(std::move(id));
+    return stream;
+}
+AudioStream* SetOverrideGroupFlags(AudioStream* stream, OverrideAudioSettingsFlag flags) {
+    if (present(stream)) stream->SetOverrideGroupFlags(flags);
+    return stream;
+}
+AudioStream* SetOnComplete(AudioStream* stream, AudioStream::Callback callback) {
+    if (present(stream)) stream->SetOnComplete(std::move(callback));
+    return stream;
+}
+void Stop(AudioStream* stream) {
+    if (present(stream)) stream->Stop();
+}
+}  // namespace AudioStreamExtensions
+
+namespace AudioClipExtensions {
+void Play(const engine::AudioClipPtr& clip, float volume, float pitch) {
+    AudioStream::PlayOptions options;
+    options.volume = volume;
+    options.pitch = pitch;
+    AudioStream::Play(clip, options);
+}
+}  // namespace AudioClipExtensions
+
+// ---- AudioStreamManager -------------------------------------------------------------------
+
+engine::Ref<AudioStreamManager> AudioStreamManager::instance_;
+
+void AudioStreamManager::Awake() {
+    if (instance_) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance_ = this;
+    engine::DontDestroyOnLoad(gameObject());
+    Init();
+}
+
+void AudioStreamManager::Init() {
+    // The template lives outside every scene, so it never plays or ticks itself.
+    engine::GameObject* prefab = engine::Engine::Current().CreatePrefab("AudioStream_Prefab");
+    auto* source = prefab->AddComponent<engine::AudioSource>();
+    source->SetSpatialBlend(0.0f);
+    source->SetDistanceRange(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    CreateFromSource(source);
+    Pool* pool = Pool::Create(prefab, 10, "Pool_AudioStreams");
+    _audioStreamPool = pool;
+    if (pool) engine::DontDestroyOnLoad(pool->gameObject());
+}
+
+AudioStream::Builder AudioStreamManager::GetStreamBuilder() {
+    Pool* pool = _audioStreamPool.Get();
+    engine::GameObject* object = pool ? pool->Get() : nullptr;
+    AudioStream* stream = object ? object->GetComponent<AudioStream>() : nullptr;
+    AudioStream::Builder builder(stream);
+    if (stream) {
+        engine::Ref<engine::GameObject> ref(object);
+        engine::Ref<Pool> poolRef(pool);
+        stream->SetOnComplete([ref, poolRef] {
+            if (poolRef && ref) poolRef->Return(ref.Get());
+        });
+    }
+    return builder;
+}
+
+}  // namespace framework

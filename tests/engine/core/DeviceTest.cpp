@@ -1,9 +1,9 @@
 #include "engine/core/Device.h"
 
-#include "engine/core/Log.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +18,14 @@ using engine::Device;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "gv-device-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testsupport::LogCapture;
+using testsupport::TempDir;
+
+std::size_t ErrorCount(const LogCapture& log) {
+    std::size_t count = 0;
+    for (const std::string& line : log.Lines()) count += line.rfind("error: ", 0) == 0;
+    return count;
+}
 
 // Sets an environment variable for one scope and puts the old value back.
 struct ScopedEnv {
@@ -45,21 +42,6 @@ struct ScopedEnv {
     }
 };
 
-struct ErrorLog {
-    std::vector<std::string> lines;
-    int id;
-    ErrorLog() {
-        engine::Log::SetEcho(false);
-        id = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
-            if (level == engine::LogLevel::Error) lines.emplace_back(text);
-        });
-    }
-    ~ErrorLog() {
-        engine::Log::RemoveListener(id);
-        engine::Log::SetEcho(true);
-    }
-};
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     std::string text;
@@ -70,7 +52,7 @@ std::string ReadFile(const fs::path& path) {
 class DeviceTest : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override { Device::SetPersistentDataPath(dir.path / "data"); }
+    void SetUp() override { Device::SetPersistentDataPath(dir.Path() / "data"); }
     void TearDown() override {
         Device::SetAdTrackingLimited(false);
         Device::SetPersistentDataPath({});
@@ -83,15 +65,15 @@ const std::regex kUuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-
 }  // namespace
 
 TEST_F(DeviceTest, DataFolderPrecedence) {
-    const fs::path home = dir.path / "home";
-    const std::string xdg = (dir.path / "xdg").string();
+    const fs::path home = dir.Path() / "home";
+    const std::string xdg = (dir.Path() / "xdg").string();
     ScopedEnv homeEnv("HOME", home.c_str());
     struct Case {
         const char* xdg;
         fs::path expected;
     };
     const Case cases[] = {
-        {xdg.c_str(), dir.path / "xdg" / "gravelorn"},
+        {xdg.c_str(), dir.Path() / "xdg" / "gravelorn"},
         {"relative/xdg", home / ".local/share/gravelorn"},  // relative XDG paths are ignored
         {"", home / ".local/share/gravelorn"},
         {nullptr, home / ".local/share/gravelorn"},
@@ -103,20 +85,20 @@ TEST_F(DeviceTest, DataFolderPrecedence) {
         EXPECT_TRUE(fs::is_directory(c.expected));
     }
     ScopedEnv xdgEnv("XDG_DATA_HOME", xdg.c_str());
-    Device::SetPersistentDataPath(dir.path / "chosen");
-    EXPECT_EQ(Device::PersistentDataPath(), dir.path / "chosen");
-    EXPECT_TRUE(fs::is_directory(dir.path / "chosen"));
+    Device::SetPersistentDataPath(dir.Path() / "chosen");
+    EXPECT_EQ(Device::PersistentDataPath(), dir.Path() / "chosen");
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "chosen"));
 }
 
 TEST_F(DeviceTest, UniqueIdentifierIsMadeOnceAndKept) {
     const std::string id = Device::UniqueIdentifier();
     EXPECT_TRUE(std::regex_match(id, kDeviceId)) << id;
-    EXPECT_EQ(ReadFile(dir.path / "data" / "device-id"), id);
+    EXPECT_EQ(ReadFile(dir.Path() / "data" / "device-id"), id);
 
-    Device::SetPersistentDataPath(dir.path / "data");  // as on the next start of the game
+    Device::SetPersistentDataPath(dir.Path() / "data");  // as on the next start of the game
     EXPECT_EQ(Device::UniqueIdentifier(), id);
 
-    Device::SetPersistentDataPath(dir.path / "other-install");
+    Device::SetPersistentDataPath(dir.Path() / "other-install");
     EXPECT_NE(Device::UniqueIdentifier(), id);
 }
 
@@ -124,19 +106,19 @@ TEST_F(DeviceTest, DamagedIdentifierFileGetsAFreshId) {
     const fs::path file = Device::PersistentDataPath() / "device-id";
     const char* contents[] = {"", "\n", "not hex at all", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0"};
     for (const char* content : contents) {
-        Device::SetPersistentDataPath(dir.path / "data");
+        Device::SetPersistentDataPath(dir.Path() / "data");
         {
             std::ofstream out(file, std::ios::trunc);
             out << content;
         }
-        ErrorLog log;
+        LogCapture log;
         const std::string id = Device::UniqueIdentifier();
         EXPECT_TRUE(std::regex_match(id, kDeviceId)) << content;
         EXPECT_EQ(ReadFile(file), id);
-        EXPECT_EQ(log.lines.size(), 1u) << content;
+        EXPECT_EQ(ErrorCount(log), 1u) << content;
     }
     // A hand-kept id with surrounding white space and capitals is still the same id.
-    Device::SetPersistentDataPath(dir.path / "data");
+    Device::SetPersistentDataPath(dir.Path() / "data");
     {
         std::ofstream out(file, std::ios::trunc);
         out << "  0123456789ABCDEF0123456789abcdef\r\n";
@@ -145,18 +127,18 @@ TEST_F(DeviceTest, DamagedIdentifierFileGetsAFreshId) {
 }
 
 TEST_F(DeviceTest, UnwritableIdentifierStillGivesAnIdForTheRun) {
-    fs::create_directories(dir.path / "data" / "device-id");  // a folder where the file belongs
-    ErrorLog log;
+    fs::create_directories(dir.Path() / "data" / "device-id");  // a folder where the file belongs
+    LogCapture log;
     const std::string id = Device::UniqueIdentifier();
     EXPECT_TRUE(std::regex_match(id, kDeviceId));
     EXPECT_EQ(Device::UniqueIdentifier(), id);
-    EXPECT_FALSE(log.lines.empty());
+    EXPECT_GT(ErrorCount(log), 0u);
 }
 
 TEST_F(DeviceTest, AdvertisingIdentifier) {
     const std::string id = Device::AdvertisingIdentifier();
     EXPECT_TRUE(std::regex_match(id, kUuid4)) << id;
-    EXPECT_EQ(ReadFile(dir.path / "data" / "advertising-id"), id);
+    EXPECT_EQ(ReadFile(dir.Path() / "data" / "advertising-id"), id);
     EXPECT_NE(id.substr(0, 8), Device::UniqueIdentifier().substr(0, 8));
 
     Device::SetAdTrackingLimited(true);

@@ -1,6 +1,6 @@
 #include "engine/core/Format.h"
 
-#include "engine/core/Log.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +27,11 @@ std::string Render(const Case& c) {
     return out;
 }
 
-struct ErrorCount {
-    int errors = 0;
-    int id;
-    ErrorCount() {
-        engine::Log::SetEcho(false);
-        id = engine::Log::AddListener([this](engine::LogLevel level, std::string_view) {
-            if (level == engine::LogLevel::Error) ++errors;
-        });
-    }
-    ~ErrorCount() {
-        engine::Log::RemoveListener(id);
-        engine::Log::SetEcho(true);
-    }
-};
+std::size_t ErrorCount(const testsupport::LogCapture& log) {
+    std::size_t count = 0;
+    for (const std::string& line : log.Lines()) count += line.rfind("error: ", 0) == 0;
+    return count;
+}
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -211,9 +202,9 @@ TEST(Format, MalformedFormatsComeBackLiterallyWithAnError) {
         {"{0:R}", {1}, nullptr},     {"{0:F100}", {1.f}, nullptr}, {"{99999999}", {1}, nullptr},
     };
     for (const Case& c : cases) {
-        ErrorCount log;
+        testsupport::LogCapture log;
         EXPECT_EQ(Render(c), c.format);
-        EXPECT_EQ(log.errors, 1) << c.format;
+        EXPECT_EQ(ErrorCount(log), 1u) << c.format;
     }
     std::string out = "kept ";
     EXPECT_FALSE(engine::AppendComposite(out, "{0} {1}", std::vector<FormatArg>{1}));
@@ -225,7 +216,7 @@ TEST(Format, SingleValues) {
     EXPECT_EQ(engine::FormatValue(7), "7");
     EXPECT_EQ(engine::FormatValue(-12.5, "0.0"), "-12.5");
     EXPECT_EQ(FormatComposite("{0:F1}K", {1500 / 1000.f}), "1.5K");
-    ErrorCount log;
+    testsupport::LogCapture log;
     EXPECT_EQ(engine::FormatValue(2.f, "D"), "D");
-    EXPECT_EQ(log.errors, 1);
+    EXPECT_EQ(ErrorCount(log), 1u);
 }

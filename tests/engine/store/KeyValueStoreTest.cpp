@@ -1,6 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
-#include "engine/core/Log.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -21,33 +22,15 @@ using engine::StoreValueType;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "gv-store-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testsupport::LogCapture;
+using testsupport::TempDir;
 
-// Collects error lines and keeps them off standard error while a test runs.
-struct ErrorLog {
-    std::vector<std::string> lines;
-    int id;
-    ErrorLog() {
-        engine::Log::SetEcho(false);
-        id = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
-            if (level == engine::LogLevel::Error) lines.emplace_back(text);
-        });
-    }
-    ~ErrorLog() {
-        engine::Log::RemoveListener(id);
-        engine::Log::SetEcho(true);
-    }
-};
+std::vector<std::string> Errors(const LogCapture& log) {
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Lines())
+        if (line.rfind("error: ", 0) == 0) errors.push_back(line);
+    return errors;
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,7 +54,7 @@ void RunSql(const fs::path& path, const char* sql) {
 
 TEST(KeyValueStore, ValuesOfEachTypeSurviveReopen) {
     TempDir dir;
-    const fs::path file = dir.path / "nested" / "folder" / "prefs.db";
+    const fs::path file = dir.Path() / "nested" / "folder" / "prefs.db";
     const std::string nul("a\0b", 3);
     const std::string big(20000, 'x');
     {
@@ -138,7 +121,7 @@ TEST(KeyValueStore, AbsentKeysAndOtherTypesGiveTheDefault) {
 
 TEST(KeyValueStore, ReplacedTypesAndDeletionsPersist) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.db";
+    const fs::path file = dir.Path() / "prefs.db";
     {
         KeyValueStore store;
         ASSERT_TRUE(store.Open(file));
@@ -178,7 +161,7 @@ TEST(KeyValueStore, ReplacedTypesAndDeletionsPersist) {
 TEST(KeyValueStore, FlushOnlyWritesWhenSomethingChanged) {
     TempDir dir;
     KeyValueStore store;
-    ASSERT_TRUE(store.Open(dir.path / "prefs.db"));
+    ASSERT_TRUE(store.Open(dir.Path() / "prefs.db"));
     EXPECT_FALSE(store.HasPendingChanges());
     store.SetInt("a", 1);
     EXPECT_TRUE(store.HasPendingChanges());
@@ -203,8 +186,8 @@ TEST(KeyValueStore, FlushOnlyWritesWhenSomethingChanged) {
 // stay pending and go out with the next successful flush.
 TEST(KeyValueStore, FailedFlushKeepsChangesForTheNextOne) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.db";
-    ErrorLog log;
+    const fs::path file = dir.Path() / "prefs.db";
+    LogCapture log;
     {
         KeyValueStore store;
         ASSERT_TRUE(store.Open(file));
@@ -216,7 +199,7 @@ TEST(KeyValueStore, FailedFlushKeepsChangesForTheNextOne) {
         EXPECT_FALSE(store.Flush());
         store.SetInt("gems", 2);
         EXPECT_FALSE(store.Flush());
-        EXPECT_EQ(log.lines.size(), 1u) << "a failing flush is reported once, not every frame";
+        EXPECT_EQ(Errors(log).size(), 1u) << "a failing flush is reported once, not every frame";
         EXPECT_TRUE(store.HasPendingChanges());
 
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -239,7 +222,7 @@ class DamagedStore : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedStore, IsMovedAsideAndReplacedByAnEmptyStore) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.db";
+    const fs::path file = dir.Path() / "prefs.db";
     {
         KeyValueStore store;  // a real store with enough rows to span many pages
         ASSERT_TRUE(store.Open(file));
@@ -249,9 +232,9 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAnEmptyStore) {
     GetParam().damage(file);
     const bool wasDirectory = fs::is_directory(file);
     const std::string damagedBytes = wasDirectory ? std::string() : ReadFile(file);
-    WriteFile(dir.path / "prefs.db.damaged-1", "an earlier casualty");  // the next free number is 2
+    WriteFile(dir.Path() / "prefs.db.damaged-1", "an earlier casualty");  // the next free number is 2
 
-    ErrorLog log;
+    LogCapture log;
     {
         KeyValueStore store;
         EXPECT_TRUE(store.Open(file));
@@ -260,16 +243,17 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAnEmptyStore) {
         store.SetInt("fresh", 1);
         store.Flush();
     }
-    const fs::path aside = dir.path / "prefs.db.damaged-2";
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
-    EXPECT_NE(log.lines[0].find(aside.string()), std::string::npos) << log.lines[0];
+    const fs::path aside = dir.Path() / "prefs.db.damaged-2";
+    const auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u) << log.All();
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
     ASSERT_TRUE(fs::exists(aside));
     EXPECT_EQ(fs::is_directory(aside), wasDirectory);
     if (!wasDirectory) {
         EXPECT_EQ(ReadFile(aside), damagedBytes);
     }
-    EXPECT_EQ(ReadFile(dir.path / "prefs.db.damaged-1"), "an earlier casualty");
+    EXPECT_EQ(ReadFile(dir.Path() / "prefs.db.damaged-1"), "an earlier casualty");
 
     KeyValueStore store;
     ASSERT_TRUE(store.Open(file));
@@ -304,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyValueStore, RowsOfUnknownTypeAreSkippedNotFatal) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.db";
+    const fs::path file = dir.Path() / "prefs.db";
     {
         KeyValueStore store;
         ASSERT_TRUE(store.Open(file));
@@ -312,24 +296,24 @@ TEST(KeyValueStore, RowsOfUnknownTypeAreSkippedNotFatal) {
         store.Flush();
     }
     RunSql(file, "INSERT INTO kv VALUES ('odd', 9, 'x'); INSERT INTO kv VALUES ('wide', 0, 99999999999)");
-    ErrorLog log;
+    LogCapture log;
     KeyValueStore store;
     ASSERT_TRUE(store.Open(file));
     EXPECT_EQ(store.GetInt("good"), 5);
     EXPECT_FALSE(store.HasKey("odd"));
     EXPECT_FALSE(store.HasKey("wide"));
-    EXPECT_EQ(log.lines.size(), 1u);
-    EXPECT_FALSE(fs::exists(dir.path / "prefs.db.damaged-1"));
+    EXPECT_EQ(Errors(log).size(), 1u) << log.All();
+    EXPECT_FALSE(fs::exists(dir.Path() / "prefs.db.damaged-1"));
 }
 
 TEST(KeyValueStore, UncreatableFolderFallsBackToMemory) {
     TempDir dir;
-    WriteFile(dir.path / "plain-file", "x");
-    ErrorLog log;
+    WriteFile(dir.Path() / "plain-file", "x");
+    LogCapture log;
     KeyValueStore store;
-    EXPECT_FALSE(store.Open(dir.path / "plain-file" / "sub" / "prefs.db"));
+    EXPECT_FALSE(store.Open(dir.Path() / "plain-file" / "sub" / "prefs.db"));
     EXPECT_FALSE(store.IsPersistent());
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(Errors(log).size(), 1u) << log.All();
     store.SetInt("a", 4);
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(store.GetInt("a"), 4);
@@ -348,7 +332,7 @@ TEST(KeyValueStore, CurrentIsReplaceableAndNeverDangles) {
 // The frame-end guarantee: once Flush returns, a kill of the process loses nothing.
 TEST(KeyValueStore, FlushedValuesSurviveSigkill) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.db";
+    const fs::path file = dir.Path() / "prefs.db";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -369,11 +353,11 @@ TEST(KeyValueStore, FlushedValuesSurviveSigkill) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
-    ErrorLog log;
+    LogCapture log;
     KeyValueStore store;
     ASSERT_TRUE(store.Open(file));
     EXPECT_EQ(store.GetInt("Money"), 1234);
     EXPECT_EQ(store.GetString("LastTimeInGame"), "638000000000000000");
     EXPECT_EQ(store.GetFloat("AudioMasterVolume"), 0.25f);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(Errors(log).empty()) << log.All();
 }

@@ -1,0 +1,33 @@
+#include "framework/services/MonoHelpers.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace framework {
+
+engine::Ref<MonoHelpers> MonoHelpers::instance_;
+
+void MonoHelpers::Awake() {
+    if (instance_ && instance_.Get() != this) {
+        gameObject()->SetActive(false);
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance_ = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+engine::RoutineHandle MonoHelpers::Run(engine::Routine routine) {
+    MonoHelpers* helpers = instance_.Get();
+    if (!helpers) {
+        engine::Log::Error("MonoHelpers: no frame-hook service exists; the routine does not run.");
+        return {};
+    }
+    return helpers->StartRoutine(std::move(routine));
+}
+
+void MonoHelpers::Stop(engine::RoutineHandle handle) {
+    if (MonoHelpers* helpers = instance_.Get()) helpers->StopRoutine(handle);
+}
+
+}  // namespace framework

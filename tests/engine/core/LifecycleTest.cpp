@@ -29,8 +29,11 @@ struct Linker : Component {
 class Lifecycle : public testsupport::EngineTest {
 protected:
     Lifecycle() { journal = &entries; }
-    ~Lifecycle() override { journal = &sink; }
-    std::vector<std::string> entries, sink;
+    ~Lifecycle() override {
+        eng.reset();  // the last hooks still write into this test's journal
+        journal = nullptr;
+    }
+    std::vector<std::string> entries;
 };
 
 TEST_F(Lifecycle, HooksRunInOrderAcrossFrames) {

@@ -216,6 +216,8 @@ AudioStream* AudioStream::CreateFromSource(engine::AudioSource* source) {
 
 AudioStream::Builder AudioStream::GetBuilder(engine::AudioSource* source) { return Builder(source); }
 
+AudioStream* AudioStream::Play(engine::AudioClipPtr clip) { return Play(std::move(clip), PlayOptions{}); }
+
 AudioStream* AudioStream::Play(engine::AudioClipPtr clip, const PlayOptions& o) {
     std::optional<Builder> builder;
     if (o.source && o.source->IsAlive()) {
@@ -360,7 +362,7 @@ void AudioStreamManager::Init() {
     auto* source = prefab->AddComponent<engine::AudioSource>();
     source->SetSpatialBlend(0.0f);
     source->SetDistanceRange(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
-    CreateFromSource(source);
+    AudioStream::CreateFromSource(source);
     Pool* pool = Pool::Create(prefab, 10, "Pool_AudioStreams");
     _audioStreamPool = pool;
     if (pool) engine::DontDestroyOnLoad(pool->gameObject());

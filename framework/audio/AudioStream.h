@@ -20,10 +20,9 @@
 #include "engine/core/Handle.h"
 #include "framework/audio/AudioGroup.h"
 #include "framework/audio/AudioSettingsLayer.h"
+#include "framework/pools/Pool.h"
 
 namespace framework {
-
-class Pool;
 
 class AudioStream : public engine::Component, public IAudioSettingsContainer {
 public:
@@ -94,7 +93,8 @@ public:
         std::optional<OverrideAudioSettingsFlag> overrideGroupFlags;
         Callback onComplete;
     };
-    static AudioStream* Play(engine::AudioClipPtr clip, const PlayOptions& options = {});
+    static AudioStream* Play(engine::AudioClipPtr clip, const PlayOptions& options);
+    static AudioStream* Play(engine::AudioClipPtr clip);
     static Builder GetBuilder(engine::AudioSource* source);
     static AudioStream* CreateFromSource(engine::AudioSource* source);
 

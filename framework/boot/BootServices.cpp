@@ -3,7 +3,16 @@
 #include "engine/core/GameObject.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
+#include "framework/audio/AudioGroup.h"
+#include "framework/audio/AudioStream.h"
+#include "framework/haptics/TapticManager.h"
+#include "framework/prefs/DataManager.h"
+#include "framework/prefs/JsonManager.h"
 #include "framework/scenes/SceneManager.h"
+#include "framework/services/InputController.h"
+#include "framework/services/MonoHelpers.h"
+#include "framework/services/NetworkManager.h"
+#include "framework/services/TimeManager.h"
 
 namespace framework {
 
@@ -17,9 +26,18 @@ const OptionManagersSettings& options() { return AppCoreSettings::Instance().opt
 
 const std::vector<Initializer::ServiceEntry>& Initializer::Services() {
     static const std::vector<ServiceEntry> entries = {
+        service<TimeManager>("TimeManager"),
+        service<JsonManager>("JsonManager"),
+        service<DataManager>("DataManager"),
         service<SceneManager>("SceneManager"),
+        service<AudioGroupManager>("AudioGroupManager"),
+        service<AudioSettingsManager>("AudioSettingsManager"),
+        service<AudioStreamManager>("AudioStreamManager"),
+        service<InputController>("InputController", [] { return options().inputManagerEnabled; }),
+        service<MonoHelpers>("MonoHelpers", [] { return options().monoHelpersEnabled; }),
+        service<NetworkManager>("NetworkManager", [] { return options().networkManagerEnabled; }),
+        service<TapticManager>("TapticManager", [] { return options().tapticEnabled; }),
     };
-    (void)options;
     return entries;
 }
 

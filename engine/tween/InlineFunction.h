@@ -97,9 +97,10 @@ private:
         other.manage_ = nullptr;
     }
 
-    alignas(std::max_align_t) mutable unsigned char storage_[Capacity];
+    // The call pointer comes first so a call reads it and a small capture from one cache line.
     R (*invoke_)(void*, Args...) = nullptr;
     void (*manage_)(Op, void*, void*) noexcept = nullptr;
+    alignas(std::max_align_t) mutable unsigned char storage_[Capacity];
 };
 
 }  // namespace engine

@@ -5,9 +5,13 @@
 #include "engine/core/Handle.h"
 #include "engine/tween/TweenHandle.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <variant>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine::tween_detail {
@@ -18,13 +22,13 @@ inline constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max
 // components are written; `clampUnit` keeps written values in [0, 1] (fills, alphas).
 template <class T>
 struct ValueBody {
-    Getter<T> get;
-    Setter<T> set;
     T from{};
     T to{};
     bool hasFrom = false;
     bool clampUnit = false;
     unsigned char mask = 0;
+    Setter<T> set;
+    Getter<T> get;
 };
 
 // Oscillates around the start value and comes back to it.
@@ -57,11 +61,94 @@ struct PathBody {
 struct CallBody {};      // delayed calls and sequence callbacks: only callbacks
 struct SequenceBody {};  // children live in the slot
 
-using Body = std::variant<std::monostate,
-                          ValueBody<float>, ValueBody<glm::vec2>, ValueBody<glm::vec3>, ValueBody<glm::vec4>,
-                          ValueBody<glm::quat>,
-                          PunchBody<float>, PunchBody<glm::vec2>, PunchBody<glm::vec3>,
-                          JumpBody, PathBody, CallBody, SequenceBody>;
+// What a slot drives: one of the bodies above, tagged. Hand-rolled instead of std::variant because
+// the variant keeps its tag after its largest member, a cache line away from a float tween's data;
+// here the tag comes first.
+template <class... Kinds>
+class TaggedBody {
+public:
+    TaggedBody() = default;
+    TaggedBody(const TaggedBody&) = delete;
+    TaggedBody& operator=(const TaggedBody&) = delete;
+    TaggedBody(TaggedBody&& other) noexcept { MoveFrom(other); }
+    TaggedBody& operator=(TaggedBody&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            MoveFrom(other);
+        }
+        return *this;
+    }
+    template <class T>
+        requires(std::is_same_v<std::remove_cvref_t<T>, Kinds> || ...)
+    TaggedBody(T&& body) {  // NOLINT(google-explicit-constructor)
+        using U = std::remove_cvref_t<T>;
+        ::new (static_cast<void*>(storage_)) U(std::forward<T>(body));
+        tag_ = TagOf<U>();
+    }
+    ~TaggedBody() { Reset(); }
+
+    template <class T>
+    bool Is() const {
+        return tag_ == TagOf<T>();
+    }
+    template <class T>
+    T* Get() {
+        return Is<T>() ? std::launder(reinterpret_cast<T*>(storage_)) : nullptr;
+    }
+    bool IsEmpty() const { return tag_ == 0; }
+
+    // Calls `f` with the held body (nothing when empty).
+    template <class F>
+    void Visit(F&& f) {
+        VisitAs<F, Kinds...>(f, 1);
+    }
+
+    void Reset() noexcept {
+        Visit([](auto& body) {
+            using U = std::remove_cvref_t<decltype(body)>;
+            body.~U();
+        });
+        tag_ = 0;
+    }
+
+private:
+    template <class T, class First, class... Rest>
+    static constexpr unsigned char TagAmong(unsigned char tag) {
+        if constexpr (std::is_same_v<T, First>) {
+            return tag;
+        } else {
+            return TagAmong<T, Rest...>(static_cast<unsigned char>(tag + 1));
+        }
+    }
+    template <class T>
+    static constexpr unsigned char TagOf() {
+        return TagAmong<T, Kinds...>(1);
+    }
+    template <class F, class First, class... Rest>
+    void VisitAs(F& f, unsigned char tag) {
+        if (tag_ == tag) {
+            f(*std::launder(reinterpret_cast<First*>(storage_)));
+        } else if constexpr (sizeof...(Rest) > 0) {
+            VisitAs<F, Rest...>(f, static_cast<unsigned char>(tag + 1));
+        }
+    }
+    void MoveFrom(TaggedBody& other) noexcept {
+        other.Visit([this](auto& body) {
+            using U = std::remove_cvref_t<decltype(body)>;
+            ::new (static_cast<void*>(storage_)) U(std::move(body));
+        });
+        tag_ = other.tag_;
+        other.Reset();
+    }
+
+    static constexpr std::size_t kSize = std::max({sizeof(Kinds)...});
+    unsigned char tag_ = 0;  // 0: empty, else 1 + position in Kinds
+    alignas(Kinds...) unsigned char storage_[kSize];
+};
+
+using Body = TaggedBody<ValueBody<float>, ValueBody<glm::vec2>, ValueBody<glm::vec3>, ValueBody<glm::vec4>,
+                        ValueBody<glm::quat>, PunchBody<float>, PunchBody<glm::vec2>, PunchBody<glm::vec3>,
+                        JumpBody, PathBody, CallBody, SequenceBody>;
 
 // A sequence item: placed at `start` seconds, lasting `length` (all its loops).
 struct Child {
@@ -73,28 +160,29 @@ struct Child {
 // A control asked for from the tween's own callback, run once its step is over.
 enum class PendingOp : unsigned char { None, Complete, CompleteKill, Restart, Goto };
 
-struct Slot {
-    // Identity and place.
-    std::uint32_t generation = 1;  // bumped at kill, so handles die at once
-    bool live = false;             // between creation and kill
-    bool inUse = false;            // between creation and release (a killed slot waits for release)
-    std::uint32_t parent = kNoSlot;
+// Callbacks a slot has, so stepping tests one byte instead of touching five function objects.
+enum CallbackBit : unsigned char {
+    kOnStart = 1,
+    kOnUpdate = 2,
+    kOnStepComplete = 4,
+    kOnComplete = 8,
+    kOnKill = 16,
+};
 
-    // Settings.
-    Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
-    TweenClock clock = TweenClock::Game;
-    bool autoKill = true;
-    bool relative = false;
-    bool snapping = false;
+// Laid out hot first: what every step reads fits the first cache line, the body follows, and what
+// only creation, sequences and callbacks need comes last.
+struct Slot {
+    std::uint32_t generation = 1;  // bumped at kill, so handles die at once
+    std::uint32_t parent = kNoSlot;
+    float duration = 0.f;  // one loop; a sequence's grows as items are placed
+    float local = 0.f;     // seconds into the current loop
+    float delayLeft = 0.f;
+    int loop = 0;          // completed loops
+    int loops = 1;         // < 0: endless
     float overshoot = 1.f;
     float period = 0.f;
-    float duration = 0.f;  // one loop; a sequence's grows as items are placed
-    float delay = 0.f;
-    int loops = 1;         // < 0: endless
     HandleId link{};
-
-    // Play state.
+    bool live = false;  // between creation and kill
     bool started = false;
     bool paused = false;
     bool complete = false;
@@ -102,17 +190,22 @@ struct Slot {
     bool finishing = false;  // completing an endless tween: the current loop is the last
     bool freshLoop = false;  // a sequence's next sweep includes items at its current time
     bool inert = false;      // nested tween whose linked target died: left alone
+    bool snapping = false;
+    unsigned char callbacks = 0;  // CallbackBit set
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    TweenClock clock = TweenClock::Game;
     PendingOp pending = PendingOp::None;
-    float pendingTime = 0.f;
-    float delayLeft = 0.f;
-    int loop = 0;            // completed loops
-    float local = 0.f;       // seconds into the current loop
 
-    // Sequence bookkeeping.
-    float lastPlaced = 0.f;  // where Join places the next item
-
-    TweenCallback onStart, onUpdate, onStepComplete, onComplete, onKill;
     Body body;
+
+    bool inUse = false;  // between creation and release (a killed slot waits for release)
+    bool autoKill = true;
+    bool relative = false;
+    float delay = 0.f;
+    float pendingTime = 0.f;
+    float lastPlaced = 0.f;  // where a sequence's Join places the next item
+    TweenCallback onStart, onUpdate, onStepComplete, onComplete, onKill;
     std::vector<Child> children;
     std::vector<glm::vec3> pathPoints;
     std::vector<float> pathLengths;  // cumulative, `resolution` samples per segment

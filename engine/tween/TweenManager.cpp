@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -93,9 +94,37 @@ constexpr int Components() {
     }
 }
 
+// Stepping is bound by memory latency (one slot per tween, read once per frame), so the slots a
+// few entries ahead are fetched while the current one is worked on: the state at the front and the
+// start of the body (a float tween's values and setter).
+constexpr std::size_t kPrefetchAhead = 8;
+void Prefetch(const tween_detail::Slot& s) {
+    const char* p = reinterpret_cast<const char*>(&s);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + offsetof(tween_detail::Slot, body) + 48);
+}
+
+// Writes the value at eased progress `e` of loop `k` (k counts only for incremental loops).
 template <class T>
-bool IsValueBody(const Body& body) {
-    return std::holds_alternative<ValueBody<T>>(body);
+void WriteValue(ValueBody<T>& b, bool snapping, float e, float k) {
+    T v;
+    if constexpr (std::is_same_v<T, glm::quat>) {
+        v = glm::slerp(b.from, b.to, e);
+    } else {
+        const T change = (b.to - b.from) * k;
+        v = Lerp<T>(b.from + change, b.to + change, e);
+        if (snapping) v = Snap(v);
+        if (b.clampUnit) v = ClampUnit(v);
+        if constexpr (Components<T>() > 1) {
+            if (b.mask != 0) {
+                const T live = b.get();
+                for (int i = 0; i < Components<T>(); ++i) {
+                    if (!(b.mask & (1 << i))) v[i] = live[i];
+                }
+            }
+        }
+    }
+    b.set(v);
 }
 
 // Time inside the current loop, as the loop plays it (yoyo loops play backwards).
@@ -104,13 +133,33 @@ float InnerTime(const tween_detail::Slot& s, float local) {
 }
 
 bool RestartsChildren(const tween_detail::Slot& s) {
-    return s.loopType != LoopType::Yoyo && std::holds_alternative<SequenceBody>(s.body);
+    return s.loopType != LoopType::Yoyo && s.body.Is<SequenceBody>();
 }
 
 float Position(const tween_detail::Slot& s, float length) {
     if (!s.started) return 0.f;
     if (s.complete) return length;
     return static_cast<float>(s.loop) * s.duration + s.local;
+}
+
+TweenCallback& CallbackOf(tween_detail::Slot& s, tween_detail::CallbackBit which) {
+    switch (which) {
+        case tween_detail::kOnStart: return s.onStart;
+        case tween_detail::kOnUpdate: return s.onUpdate;
+        case tween_detail::kOnStepComplete: return s.onStepComplete;
+        case tween_detail::kOnComplete: return s.onComplete;
+        case tween_detail::kOnKill: break;
+    }
+    return s.onKill;
+}
+
+void SetCallbackOf(tween_detail::Slot& s, tween_detail::CallbackBit which, TweenCallback callback) {
+    if (callback) {
+        s.callbacks = static_cast<unsigned char>(s.callbacks | which);
+    } else {
+        s.callbacks = static_cast<unsigned char>(s.callbacks & ~which);
+    }
+    CallbackOf(s, which) = std::move(callback);
 }
 
 void LogThrown(const char* what) { Log::Errorf("tween: a tween callback threw ({}); the tween was killed", what); }
@@ -243,7 +292,7 @@ Tween TweenManager::CreateFromTo(Setter<T> set, T from, T to, float duration) {
     try {
         Scope scope(*this);
         RootScope root(*this, index);
-        std::get<ValueBody<T>>(At(index).body).set(from);
+        At(index).body.Get<ValueBody<T>>()->set(from);
     } catch (const std::exception& e) {
         LogThrown(e.what());
         if (Resolve(id)) KillSlot(index, false);
@@ -377,7 +426,7 @@ Tween TweenManager::Path(Getter<glm::vec3> get, Setter<glm::vec3> set, std::span
 Tween TweenManager::DelayedCall(float seconds, TweenCallback callback, TweenClock clock) {
     const std::uint32_t index = CreateRoot(CallBody{}, seconds);
     Slot& s = At(index);
-    s.onComplete = std::move(callback);
+    SetCallbackOf(s, tween_detail::kOnComplete, std::move(callback));
     s.clock = clock;
     return Tween(IdOf(index));
 }
@@ -404,6 +453,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         // Tweens created by callbacks are appended past `count` and wait for the next step.
         const std::size_t count = active_.size();
         for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) Prefetch(At(active_[i + kPrefetchAhead].index));
             const Entry entry = active_[i];
             Slot& s = At(entry.index);
             if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
@@ -443,13 +493,20 @@ void TweenManager::StepRoot(std::uint32_t index, float dt) {
         s.delayLeft = 0.f;
     }
     s.busy = true;
-    if (!Forward(index, dt)) return;  // killed by one of its callbacks
+    if (s.started && s.duration > kInstant && dt > 0.f && dt < s.duration - s.local - kReach) {
+        // The usual frame: somewhere inside the current loop, no joint to handle.
+        const float from = s.local;
+        s.local += dt;
+        if (!MoveInner(index, InnerTime(s, from), InnerTime(s, s.local)) || !Fire(s, tween_detail::kOnUpdate)) return;
+    } else if (!Forward(index, dt)) {
+        return;  // killed by one of its callbacks
+    }
     s.busy = false;
     if (s.complete && s.autoKill) {
         KillSlot(index, true);
         return;
     }
-    RunPending(index);
+    if (s.pending != PendingOp::None) RunPending(index);
 }
 
 void TweenManager::RunPending(std::uint32_t index) {
@@ -465,10 +522,10 @@ void TweenManager::RunPending(std::uint32_t index) {
     }
 }
 
-bool TweenManager::Fire(TweenCallback& callback) {
-    if (silent_ == 0 && callback) {
+bool TweenManager::Fire(Slot& s, tween_detail::CallbackBit which) {
+    if (silent_ == 0 && (s.callbacks & which)) {
         Scope scope(*this);
-        callback();
+        CallbackOf(s, which)();
     }
     return RootAlive();
 }
@@ -477,7 +534,7 @@ bool TweenManager::Start(std::uint32_t index) {
     Slot& s = At(index);
     s.started = true;
     s.freshLoop = true;
-    std::visit(Overloaded{
+    s.body.Visit(Overloaded{
                    [&]<class T>(ValueBody<T>& b) {
                        if (b.hasFrom) return;
                        b.from = b.get();
@@ -505,10 +562,9 @@ bool TweenManager::Start(std::uint32_t index) {
                        BuildCatmullRomLengths(s.pathPoints, b.resolution, s.pathLengths);
                    },
                    [](auto&) {},
-               },
-               s.body);
+               });
     if (!RootAlive()) return false;
-    return Fire(s.onStart);
+    return Fire(s, tween_detail::kOnStart);
 }
 
 bool TweenManager::Forward(std::uint32_t index, float amount) {
@@ -521,7 +577,7 @@ bool TweenManager::Forward(std::uint32_t index, float amount) {
         s.loop = std::max(0, s.loops - 1);
         s.local = d;
         if (!MoveInner(index, 0.f, d)) return false;
-        return Fire(s.onUpdate) && Fire(s.onStepComplete) && Fire(s.onComplete);
+        return Fire(s, tween_detail::kOnUpdate) && Fire(s, tween_detail::kOnStepComplete) && Fire(s, tween_detail::kOnComplete);
     }
     bool moved = false;
     int crossings = 0;
@@ -546,7 +602,7 @@ bool TweenManager::Forward(std::uint32_t index, float amount) {
             s.complete = true;
             break;
         }
-        if (!Fire(s.onStepComplete)) return false;
+        if (!Fire(s, tween_detail::kOnStepComplete)) return false;
         ++s.loop;
         if (s.loops < 0 && s.loop >= (1 << 30)) s.loop -= 1 << 30;  // endless: keep the parity, stay in range
         s.local = 0.f;
@@ -555,8 +611,8 @@ bool TweenManager::Forward(std::uint32_t index, float amount) {
         }
         if (s.loops < 0 && ++crossings >= kMaxLoopsPerStep) break;
     }
-    if (moved && !Fire(s.onUpdate)) return false;
-    if (s.complete) return Fire(s.onStepComplete) && Fire(s.onComplete);
+    if (moved && !Fire(s, tween_detail::kOnUpdate)) return false;
+    if (s.complete) return Fire(s, tween_detail::kOnStepComplete) && Fire(s, tween_detail::kOnComplete);
     return true;
 }
 
@@ -589,13 +645,13 @@ bool TweenManager::Backward(std::uint32_t index, float amount) {
             if (!MoveSequence(index, 0.f, d)) return false;
         }
     }
-    return !moved || Fire(s.onUpdate);
+    return !moved || Fire(s, tween_detail::kOnUpdate);
 }
 
 bool TweenManager::MoveInner(std::uint32_t index, float from, float to) {
     Slot& s = At(index);
-    if (std::holds_alternative<SequenceBody>(s.body)) return MoveSequence(index, from, to);
-    if (std::holds_alternative<CallBody>(s.body)) return true;
+    if (s.body.Is<SequenceBody>()) return MoveSequence(index, from, to);
+    if (s.body.Is<CallBody>()) return true;
     return Apply(index, s.duration > kInstant ? to / s.duration : 1.f);
 }
 
@@ -654,7 +710,7 @@ bool TweenManager::DriveBackward(const Child& child, float from, float to) {
         const bool crossed = child.start >= to && child.start < from;
         if (!crossed) return true;
         c.complete = false;
-        if (std::holds_alternative<CallBody>(c.body)) return Fire(c.onComplete);
+        if (c.body.Is<CallBody>()) return Fire(c, tween_detail::kOnComplete);
         return Rewind(child.index);
     }
     const float target = std::max(to - child.start, 0.f);
@@ -667,27 +723,12 @@ bool TweenManager::Apply(std::uint32_t index, float t) {
     Slot& s = At(index);
     const float e = Evaluate(s.ease, t, s.overshoot, s.period);
     const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
-    std::visit(Overloaded{
-                   [&]<class T>(ValueBody<T>& b) {
-                       T v;
-                       if constexpr (std::is_same_v<T, glm::quat>) {
-                           v = glm::slerp(b.from, b.to, e);
-                       } else {
-                           const T change = (b.to - b.from) * k;
-                           v = Lerp<T>(b.from + change, b.to + change, e);
-                           if (s.snapping) v = Snap(v);
-                           if (b.clampUnit) v = ClampUnit(v);
-                           if constexpr (Components<T>() > 1) {
-                               if (b.mask != 0) {
-                                   const T live = b.get();
-                                   for (int i = 0; i < Components<T>(); ++i) {
-                                       if (!(b.mask & (1 << i))) v[i] = live[i];
-                                   }
-                               }
-                           }
-                       }
-                       b.set(v);
-                   },
+    if (auto* plain = s.body.Get<ValueBody<float>>()) {  // by far the most common kind
+        WriteValue(*plain, s.snapping, e, k);
+        return RootAlive();
+    }
+    s.body.Visit(Overloaded{
+                   [&]<class T>(ValueBody<T>& b) { WriteValue(b, s.snapping, e, k); },
                    [&]<class T>(PunchBody<T>& b) {
                        const float p = std::clamp(e, 0.f, 1.f);
                        T offset(0.f);
@@ -722,8 +763,7 @@ bool TweenManager::Apply(std::uint32_t index, float t) {
                        b.set(v);
                    },
                    [](auto&) {},
-               },
-               s.body);
+               });
     return RootAlive();
 }
 
@@ -731,7 +771,7 @@ bool TweenManager::Rewind(std::uint32_t index) {
     Slot& s = At(index);
     if (!s.started) return true;
     Silent quiet(silent_);
-    if (std::holds_alternative<SequenceBody>(s.body)) {
+    if (s.body.Is<SequenceBody>()) {
         // Latest first, so an earlier item's start value is what remains.
         for (std::size_t k = s.children.size(); k-- > 0;) {
             if (!Rewind(s.children[k].index)) return false;
@@ -742,7 +782,7 @@ bool TweenManager::Rewind(std::uint32_t index) {
     s.complete = false;
     s.finishing = false;
     s.freshLoop = true;
-    if (std::holds_alternative<SequenceBody>(s.body) || std::holds_alternative<CallBody>(s.body)) return RootAlive();
+    if (s.body.Is<SequenceBody>() || s.body.Is<CallBody>()) return RootAlive();
     return Apply(index, 0.f);
 }
 
@@ -817,7 +857,7 @@ void TweenManager::GotoNow(std::uint32_t index, float seconds) {
     }
     s.busy = false;
     if (s.complete) {
-        if (!Fire(s.onComplete)) return;
+        if (!Fire(s, tween_detail::kOnComplete)) return;
         if (s.autoKill) {
             KillSlot(index, true);
             return;
@@ -855,7 +895,7 @@ void TweenManager::MarkDead(std::uint32_t index, bool callOnKill) {
     s.live = false;
     if (++s.generation == 0) s.generation = 1;  // every handle to it is dead from here on
     for (std::size_t k = 0; k < s.children.size(); ++k) MarkDead(s.children[k].index, callOnKill);
-    if (callOnKill && s.onKill) {
+    if (callOnKill && (s.callbacks & tween_detail::kOnKill)) {
         Scope scope(*this);
         try {
             s.onKill();
@@ -898,7 +938,7 @@ void TweenManager::FlushReleases() {
 TweenManager::Slot* TweenManager::EditableSequence(TweenId id) {
     Slot* s = Resolve(id);
     if (!s) return nullptr;
-    if (!std::holds_alternative<SequenceBody>(s->body)) {
+    if (!s->body.Is<SequenceBody>()) {
         Log::Warning("tween: only a sequence takes items");
         return nullptr;
     }
@@ -944,7 +984,7 @@ void TweenManager::PlaceCallback(TweenId sequence, float at, TweenCallback callb
     at = SanitizeTime(at);
     const std::uint32_t index = CreateNode(CallBody{}, 0.f);
     Slot& node = At(index);
-    node.onComplete = std::move(callback);
+    SetCallbackOf(node, tween_detail::kOnComplete, std::move(callback));
     node.parent = sequence.index;
     Slot& seq = At(sequence.index);  // slots never move, but look it up after the allocation anyway
     const auto pos = std::upper_bound(seq.children.begin(), seq.children.end(), at,
@@ -1157,13 +1197,15 @@ void SetAutoKill(TweenId id, bool autoKill) {
 void SetCallback(TweenId id, CallbackKind kind, TweenCallback callback) {
     auto f = Access::Find(id);
     if (!f) return;
+    CallbackBit bit = kOnKill;
     switch (kind) {
-        case CallbackKind::Start: f.slot->onStart = std::move(callback); break;
-        case CallbackKind::Update: f.slot->onUpdate = std::move(callback); break;
-        case CallbackKind::StepComplete: f.slot->onStepComplete = std::move(callback); break;
-        case CallbackKind::Complete: f.slot->onComplete = std::move(callback); break;
-        case CallbackKind::Kill: f.slot->onKill = std::move(callback); break;
+        case CallbackKind::Start: bit = kOnStart; break;
+        case CallbackKind::Update: bit = kOnUpdate; break;
+        case CallbackKind::StepComplete: bit = kOnStepComplete; break;
+        case CallbackKind::Complete: bit = kOnComplete; break;
+        case CallbackKind::Kill: bit = kOnKill; break;
     }
+    SetCallbackOf(*f.slot, bit, std::move(callback));
 }
 
 void Pause(TweenId id) {

@@ -149,7 +149,7 @@ private:
     bool DriveBackward(const tween_detail::Child& child, float from, float to);
     bool Apply(std::uint32_t index, float inner);
     bool Rewind(std::uint32_t index);
-    bool Fire(TweenCallback& callback);
+    bool Fire(Slot& s, tween_detail::CallbackBit which);
     bool RootAlive() const;
     bool LinkDead(const Slot& s) const;
 

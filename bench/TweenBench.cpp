@@ -1,0 +1,104 @@
+// The tween manager's per-frame cost: 10,000 float tweens stepped together (reported as time per
+// tween per frame), a frame that also creates and finishes tweens, and looping sequences. Each
+// reports heap allocations per frame, which must be 0 once the pool has grown.
+#include "AllocCounter.h"
+
+#include "engine/tween/TweenManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+void ReportPerFrame(benchmark::State& state, std::uint64_t allocationsBefore, double tweensPerFrame) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
+    state.counters["time_per_tween"] = benchmark::Counter(
+        tweensPerFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Tween_Step10kFloats(benchmark::State& state) {
+    constexpr int kTweens = 10000;
+    engine::TweenManager manager;
+    manager.Reserve(kTweens);
+    std::vector<float> values(kTweens, 0.f);
+    for (int i = 0; i < kTweens; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        // Endless back-and-forth of varied lengths, so the measured state never runs out.
+        manager.To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, 0.5f + 0.001f * static_cast<float>(i % 500))
+            .SetLoops(-1, engine::LoopType::Yoyo);
+    }
+    manager.Step(kFrame, kFrame);  // start them all: reads start values once
+    const std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        manager.Step(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerFrame(state, before, kTweens);
+}
+BENCHMARK(BM_Tween_Step10kFloats);
+
+// A busy UI frame: 100 short tweens start and 100 finish every frame, 2,000 stay running.
+void BM_Tween_CreateAndFinishPerFrame(benchmark::State& state) {
+    constexpr int kRunning = 2000;
+    constexpr int kPerFrame = 100;
+    engine::TweenManager manager;
+    std::vector<float> values(kRunning + kPerFrame, 0.f);
+    for (int i = 0; i < kRunning; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        manager.To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, 1.f).SetLoops(-1, engine::LoopType::Yoyo);
+    }
+    int completed = 0;
+    auto startBatch = [&] {
+        for (int i = 0; i < kPerFrame; ++i) {
+            float* v = &values[static_cast<std::size_t>(kRunning + i)];
+            manager.To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, kFrame * 0.5f)
+                .SetOnComplete([&completed] { ++completed; });
+        }
+    };
+    for (int warm = 0; warm < 3; ++warm) {  // grow the pool and the lists to their steady size
+        startBatch();
+        manager.Step(kFrame, kFrame);
+    }
+    const std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        startBatch();
+        manager.Step(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+    }
+    ReportPerFrame(state, before, kRunning + kPerFrame);
+    benchmark::DoNotOptimize(completed);
+}
+BENCHMARK(BM_Tween_CreateAndFinishPerFrame);
+
+// 1,000 endless sequences of three items (move there, pause with a callback, move back).
+void BM_Tween_Step1kSequences(benchmark::State& state) {
+    constexpr int kSequences = 1000;
+    engine::TweenManager manager;
+    std::vector<float> values(kSequences, 0.f);
+    int calls = 0;
+    for (int i = 0; i < kSequences; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        manager.NewSequence()
+            .Append(manager.To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, 0.4f))
+            .AppendCallback([&calls] { ++calls; })
+            .AppendInterval(0.1f)
+            .Append(manager.To([v] { return *v; }, [v](float x) { *v = x; }, 0.f, 0.4f))
+            .SetLoops(-1);
+    }
+    manager.Step(kFrame, kFrame);
+    const std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        manager.Step(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+    }
+    ReportPerFrame(state, before, kSequences);
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_Tween_Step1kSequences);
+
+}  // namespace

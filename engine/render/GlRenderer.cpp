@@ -1,0 +1,1182 @@
+// The OpenGL 3.3 core renderer. Draw calls are recorded during the frame and executed in
+// EndFrame: meshes as instanced batches, every quad-like thing through one dynamic vertex
+// buffer. The picture is drawn into a framebuffer object (multisampled when asked, then
+// resolved) so screenshots are byte-stable and independent of the window.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb/stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMisuseMesh = 8;
+constexpr int kMisuseText = 9;
+constexpr std::uint64_t kEvictAfterFrames = 600;
+constexpr std::size_t kMaxGlyphAtlases = 16;
+
+// ---- GL helpers ----
+
+GLuint CompileShader(GLenum type, const char* source, const char* name) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Log::Errorf("GlRenderer: {} shader '{}' does not compile: {}", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                    name, log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        Log::Errorf("GlRenderer: program '{}' does not link: {}", name, log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLenum DepthFunc(int zTest) {
+    switch (zTest) {
+        case 1: return GL_NEVER;
+        case 2: return GL_LESS;
+        case 3: return GL_EQUAL;
+        case 5: return GL_GREATER;
+        case 6: return GL_NOTEQUAL;
+        case 7: return GL_GEQUAL;
+        case 0:
+        case 8: return GL_ALWAYS;
+        default: return GL_LEQUAL;
+    }
+}
+
+glm::mat4 Affine2DTo3D(const glm::mat3& m) {
+    glm::mat4 r(1.0f);
+    r[0] = glm::vec4(m[0].x, m[0].y, 0.0f, 0.0f);
+    r[1] = glm::vec4(m[1].x, m[1].y, 0.0f, 0.0f);
+    r[3] = glm::vec4(m[2].x, m[2].y, 0.0f, 1.0f);
+    return r;
+}
+
+// ---- Recorded data ----
+
+struct CanvasVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec4 color2;
+    glm::vec2 local;
+    glm::vec4 fill;
+    glm::vec4 params;
+    glm::vec3 shape;
+};
+
+enum CanvasMode : int { kModeSprite = 0, kModeText = 1, kModePlain = 2, kModeSoftDot = 3 };
+
+// A run of canvas quads drawn with one call. A texture of 0 means "not needed yet", so plain
+// quads and text merge with sprite runs.
+struct CanvasBatch {
+    std::uint32_t firstQuad = 0;
+    std::uint32_t quadCount = 0;
+    GLuint spriteTexture = 0;
+    GLuint glyphTexture = 0;
+    int clip = -1;  // index into clipRects_, -1 none
+    std::uint32_t pass = 0;
+};
+
+struct MeshItem {
+    const Mesh* mesh;
+    const Material* material;
+    glm::mat4 model;
+    std::uint32_t pass;
+    std::uint32_t order;
+};
+
+enum class ItemKind : std::uint8_t { Mesh, Canvas };
+
+struct TransparentItem {
+    ItemKind kind;
+    std::uint32_t pass;
+    float depth;
+    std::uint32_t order;
+    std::uint32_t index;  // mesh item or canvas batch
+};
+
+struct Pass {
+    bool is3D = false;
+    CameraView camera;
+    Lighting lighting;
+    glm::mat4 viewProj{1.0f};
+    glm::vec4 pixelRect{0.0f};
+    float pixelsPerUnitAtOne = 1.0f;  // perspective: screen px per world unit at distance 1
+};
+
+struct MeshGpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    std::uint32_t version = 0;
+    std::uint64_t lastUsed = 0;
+    bool valid = false;
+};
+
+struct TextureGpu {
+    GLuint texture = 0;
+    std::uint32_t version = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+struct AtlasSlot {
+    FontFace face;
+    std::unique_ptr<GlyphAtlas> atlas;
+    GLuint texture = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+class GlRenderer final : public Renderer {
+public:
+    GlRenderer(Window& window, const GlRendererOptions& options) : window_(window) {
+        samples_ = options.msaaSamples >= 0 ? options.msaaSamples : (window.IsHeadless() ? 0 : 4);
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples_ = std::clamp(samples_, 0, static_cast<int>(maxSamples));
+        meshItems_.reserve(2048);
+        opaqueOrder_.reserve(2048);
+        transparent_.reserve(1024);
+        instances_.reserve(2048);
+        vertices_.reserve(16384);
+        batches_.reserve(512);
+        passes_.reserve(8);
+        clipRects_.reserve(64);
+        meshCache_.reserve(512);
+        textureCache_.reserve(64);
+    }
+
+    ~GlRenderer() override {
+        window_.MakeCurrent();
+        for (auto& [id, gpu] : meshCache_) DeleteMesh(gpu);
+        for (auto& [id, gpu] : textureCache_) glDeleteTextures(1, &gpu.texture);
+        for (AtlasSlot& slot : atlases_) glDeleteTextures(1, &slot.texture);
+        GLuint textures[] = {whiteTexture_, dotTexture_};
+        glDeleteTextures(2, textures);
+        GLuint buffers[] = {instanceVbo_, canvasVbo_, quadIbo_};
+        glDeleteBuffers(3, buffers);
+        GLuint arrays[] = {canvasVao_, emptyVao_};
+        glDeleteVertexArrays(2, arrays);
+        DeleteTargets();
+        glDeleteProgram(litProgram_);
+        glDeleteProgram(canvasProgram_);
+        glDeleteProgram(skyProgram_);
+    }
+
+    bool Initialise() {
+        litProgram_ = LinkProgram(glsl::kLitVertex, glsl::kLitFragment, "lit");
+        canvasProgram_ = LinkProgram(glsl::kCanvasVertex, glsl::kCanvasFragment, "canvas");
+        skyProgram_ = LinkProgram(glsl::kSkyVertex, glsl::kSkyFragment, "sky");
+        if (!litProgram_ || !canvasProgram_ || !skyProgram_) return false;
+
+        lit_.viewProj = glGetUniformLocation(litProgram_, "uViewProj");
+        lit_.cameraPos = glGetUniformLocation(litProgram_, "uCameraPos");
+        lit_.toLight = glGetUniformLocation(litProgram_, "uToLight");
+        lit_.keyColor = glGetUniformLocation(litProgram_, "uKeyColor");
+        lit_.ambientSky = glGetUniformLocation(litProgram_, "uAmbientSky");
+        lit_.ambientGround = glGetUniformLocation(litProgram_, "uAmbientGround");
+        lit_.fogColor = glGetUniformLocation(litProgram_, "uFogColor");
+        lit_.fog = glGetUniformLocation(litProgram_, "uFog");
+        lit_.color = glGetUniformLocation(litProgram_, "uColor");
+        lit_.emission = glGetUniformLocation(litProgram_, "uEmission");
+        lit_.unlit = glGetUniformLocation(litProgram_, "uUnlit");
+        lit_.blend = glGetUniformLocation(litProgram_, "uBlend");
+        glUseProgram(litProgram_);
+        glUniform1i(glGetUniformLocation(litProgram_, "uTexture"), 0);
+        canvasMatrix_ = glGetUniformLocation(canvasProgram_, "uMatrix");
+        glUseProgram(canvasProgram_);
+        glUniform1i(glGetUniformLocation(canvasProgram_, "uSprite"), 0);
+        glUniform1i(glGetUniformLocation(canvasProgram_, "uGlyphs"), 1);
+        skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+        skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
+        glUseProgram(0);
+
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        whiteTexture_ = CreateTexture(1, 1, white, GL_RGBA, false, false);
+        // A soft round dot for particles without a sprite (premultiplied white).
+        constexpr int kDot = 64;
+        std::vector<std::uint8_t> dot(kDot * kDot * 4);
+        for (int y = 0; y < kDot; ++y) {
+            for (int x = 0; x < kDot; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / kDot * 2.0f - 1.0f;
+                const float dy = (static_cast<float>(y) + 0.5f) / kDot * 2.0f - 1.0f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+                const auto v = static_cast<std::uint8_t>(std::lround(std::pow(a, 1.5f) * 255.0f));
+                std::fill_n(dot.begin() + (y * kDot + x) * 4, 4, v);
+            }
+        }
+        dotTexture_ = CreateTexture(kDot, kDot, dot.data(), GL_RGBA, true, false);
+
+        glGenBuffers(1, &instanceVbo_);
+        glGenBuffers(1, &canvasVbo_);
+        glGenBuffers(1, &quadIbo_);
+        glGenVertexArrays(1, &emptyVao_);
+        glGenVertexArrays(1, &canvasVao_);
+        glBindVertexArray(canvasVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, canvasVbo_);
+        const auto stride = static_cast<GLsizei>(sizeof(CanvasVertex));
+        const auto attrib = [&](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        attrib(0, 3, offsetof(CanvasVertex, position));
+        attrib(1, 2, offsetof(CanvasVertex, uv));
+        attrib(2, 4, offsetof(CanvasVertex, color));
+        attrib(3, 4, offsetof(CanvasVertex, color2));
+        attrib(4, 2, offsetof(CanvasVertex, local));
+        attrib(5, 4, offsetof(CanvasVertex, fill));
+        attrib(6, 4, offsetof(CanvasVertex, params));
+        attrib(7, 3, offsetof(CanvasVertex, shape));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        EnsureQuadIndices(4096);
+        glBindVertexArray(0);
+
+        if (glGetError() != GL_NO_ERROR) {
+            Log::Error("GlRenderer: GL reported an error while setting up");
+            return false;
+        }
+        Log::Infof("GlRenderer: ready, {} samples per pixel", samples_);
+        return true;
+    }
+
+    bool IsNull() const override { return false; }
+
+    // ---- Readback ----
+
+    bool Screenshot(const std::string& path) override {
+        if (targetSize_.x <= 0 || FrameCount() == 0) {
+            Log::Errorf("Renderer: no finished frame to save as '{}'", path);
+            return false;
+        }
+        window_.MakeCurrent();
+        const int w = targetSize_.x, h = targetSize_.y;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4u;
+            std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3u;
+            for (int x = 0; x < w; ++x) {
+                dst[x * 3 + 0] = src[x * 4 + 0];
+                dst[x * 3 + 1] = src[x * 4 + 1];
+                dst[x * 3 + 2] = src[x * 4 + 2];
+            }
+        }
+        if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
+            Log::Errorf("Renderer: cannot write screenshot '{}'", path);
+            return false;
+        }
+        return true;
+    }
+
+    glm::u8vec4 ReadPixel(glm::ivec2 screen) override {
+        if (screen.x < 0 || screen.y < 0 || screen.x >= targetSize_.x || screen.y >= targetSize_.y)
+            return glm::u8vec4(0);
+        window_.MakeCurrent();
+        glm::u8vec4 pixel(0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(screen.x, screen.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, glm::value_ptr(pixel));
+        return pixel;
+    }
+
+protected:
+    // ---- Recording ----
+
+    void OnBeginFrame(glm::ivec2 size) override {
+        window_.MakeCurrent();
+        ++frame_;
+        drawSize_ = size;
+        meshItems_.clear();
+        opaqueOrder_.clear();
+        transparent_.clear();
+        instances_.clear();
+        vertices_.clear();
+        batches_.clear();
+        passes_.clear();
+        clipRects_.clear();
+        discBatches_.clear();
+        currentClip_ = -1;
+        batchGroup_ = CanvasGroup::None;
+        order_ = 0;
+    }
+
+    void OnBegin3D(const CameraView& camera, const Lighting& lighting) override {
+        Pass& pass = passes_.emplace_back();
+        pass.is3D = true;
+        pass.camera = camera;
+        pass.camera.rotation = glm::normalize(camera.rotation);
+        pass.lighting = lighting;
+        const glm::vec2 screen(drawSize_);
+        pass.pixelRect = CameraPixelRect(camera, screen);
+        pass.viewProj = ViewProjectionMatrix(pass.camera, screen);
+        if (camera.projection == Projection::Perspective) {
+            const float fov = glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f));
+            pass.pixelsPerUnitAtOne = pass.pixelRect.w / (2.0f * std::tan(fov * 0.5f));
+        } else {
+            pass.pixelsPerUnitAtOne = pass.pixelRect.w / (2.0f * std::max(camera.orthographicSize, 1e-4f));
+        }
+        cameraRight_ = pass.camera.Right();
+        cameraUp_ = pass.camera.Up();
+        cameraForward_ = pass.camera.Forward();
+    }
+
+    void OnBegin2D() override {
+        Pass& pass = passes_.emplace_back();
+        pass.is3D = false;
+        pass.viewProj = glm::ortho(0.0f, static_cast<float>(drawSize_.x), 0.0f, static_cast<float>(drawSize_.y));
+        currentClip_ = -1;
+    }
+
+    void OnDrawMesh(const Mesh& mesh, const Material& material, const glm::mat4& model) override {
+        const auto pass = CurrentPass();
+        const auto index = static_cast<std::uint32_t>(meshItems_.size());
+        meshItems_.push_back(MeshItem{&mesh, &material, model, pass, order_++});
+        if (material.IsTransparent()) {
+            const glm::vec3 center = glm::vec3(model * glm::vec4(mesh.LocalBounds().Center(), 1.0f));
+            transparent_.push_back(TransparentItem{ItemKind::Mesh, pass, ViewDepth(center), order_, index});
+        } else {
+            opaqueOrder_.push_back(index);
+        }
+    }
+
+    void OnDrawShadowDisc(glm::vec3 position, float radius, float alpha) override {
+        // Discs lie just above their plane so they do not fight with the ground's depth.
+        const glm::vec3 c = position + glm::vec3(0.0f, 0.01f, 0.0f);
+        const glm::vec3 x(radius, 0.0f, 0.0f), z(0.0f, 0.0f, radius);
+        const glm::vec4 color(0.05f, 0.04f, 0.08f, alpha);
+        BeginCanvasItem(0, 0, CanvasGroup::ShadowDisc);
+        const glm::vec3 corners[4] = {c - x - z, c + x - z, c + x + z, c - x + z};
+        PushQuad(corners, glm::vec2(0.0f), glm::vec2(1.0f), color, kModeSoftDot, {});
+        ++FrameStats().quads;
+    }
+
+    void OnDrawParticles(const ParticleSystem& system) override {
+        const ParticleSettings& settings = system.Settings();
+        const Sprite* sprite = settings.sprite;
+        const GLuint texture = sprite && sprite->texture ? TextureFor(*sprite->texture) : dotTexture_;
+        const glm::vec2 uv0 = sprite ? sprite->uvMin : glm::vec2(0.0f);
+        const glm::vec2 uv1 = sprite ? sprite->uvMax : glm::vec2(1.0f);
+        const std::uint32_t batch = BeginCanvasItem(texture, 0, CanvasGroup::Transparent);
+        QuadExtras extras;
+        extras.additive = settings.blend == ParticleBlend::Additive;
+        for (const Particle& p : system.Particles()) {
+            const float half = p.size * 0.5f;
+            const float angle = glm::radians(p.rotation);
+            const float cs = std::cos(angle) * half, sn = std::sin(angle) * half;
+            const glm::vec3 r = cameraRight_ * cs + cameraUp_ * sn;
+            const glm::vec3 u = -cameraRight_ * sn + cameraUp_ * cs;
+            const glm::vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
+                                          p.position - r + u};
+            PushQuad(corners, uv0, uv1, p.color, kModeSprite, extras);
+        }
+        EndTransparentCanvasItem(batch, system.Position());
+    }
+
+    void OnDrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style,
+                         float wrapWidth) override {
+        const Pass& pass = passes_.back();
+        const glm::vec3 origin(model[3]);
+        const float scale = glm::length(glm::vec3(model[1]));
+        float ppu = pass.pixelsPerUnitAtOne;
+        if (pass.camera.projection == Projection::Perspective)
+            ppu /= std::max(ViewDepth(origin), std::max(pass.camera.nearClip, 1e-3f));
+        Rect rect{0.0f, 0.0f, wrapWidth, 0.0f};
+        if (style.align == TextAlign::Center) rect.x = -wrapWidth * 0.5f;
+        else if (style.align == TextAlign::Right) rect.x = -wrapWidth;
+        TextStyle local = style;
+        local.wrap = wrapWidth > 0.0f;
+        const std::uint32_t first = static_cast<std::uint32_t>(batches_.size());
+        EmitText(text, rect, local, model, style.size * scale * ppu, CanvasGroup::Transparent);
+        // One text may have opened several batches (a new atlas); each is its own sorted item.
+        for (std::uint32_t b = first; b < batches_.size(); ++b) EndTransparentCanvasItem(b, origin);
+    }
+
+    void OnDrawWorldQuad(const UiQuad& quad, const glm::mat4& model) override {
+        const std::uint32_t first = static_cast<std::uint32_t>(batches_.size());
+        EmitQuad(quad, model * Affine2DTo3D(quad.transform), CanvasGroup::Transparent);
+        const glm::vec3 center(model * Affine2DTo3D(quad.transform) * glm::vec4(quad.rect.Center(), 0.0f, 1.0f));
+        for (std::uint32_t b = first; b < batches_.size(); ++b) EndTransparentCanvasItem(b, center);
+    }
+
+    void OnDrawQuad(const UiQuad& quad) override { EmitQuad(quad, Affine2DTo3D(quad.transform), CanvasGroup::Screen); }
+
+    void OnDrawText(std::string_view text, const Rect& rect, const TextStyle& style,
+                    const glm::mat3& transform) override {
+        const float scale = std::sqrt(std::abs(transform[0].x * transform[1].y - transform[1].x * transform[0].y));
+        EmitText(text, rect, style, Affine2DTo3D(transform), style.size * scale, CanvasGroup::Screen);
+    }
+
+    void OnClipChanged(const Rect* clip) override {
+        if (!clip) {
+            currentClip_ = -1;
+            return;
+        }
+        currentClip_ = static_cast<int>(clipRects_.size());
+        clipRects_.push_back(*clip);
+    }
+
+    // ---- Execution ----
+
+    void OnEndFrame() override {
+        EnsureTargets(drawSize_);
+        UploadGlyphAtlases();
+        SortAndBuildInstances();
+        UploadCanvasVertices();
+
+        glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : resolveFbo_);
+        glViewport(0, 0, drawSize_.x, drawSize_.y);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Mirrored view (see Camera.h): outward-facing triangles arrive clockwise on screen.
+        glFrontFace(GL_CW);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+        std::size_t opaqueCursor = 0, transparentCursor = 0, batchCursor = 0;
+        for (std::uint32_t p = 0; p < passes_.size(); ++p) {
+            const Pass& pass = passes_[p];
+            if (pass.is3D) {
+                DrawPass3D(p, pass, opaqueCursor, transparentCursor);
+            } else {
+                DrawPass2D(p, batchCursor);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+
+        if (samples_ > 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, drawSize_.x, drawSize_.y, 0, 0, drawSize_.x, drawSize_.y, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+        if (!window_.IsHeadless()) Present();
+        glBindVertexArray(0);
+        glUseProgram(0);
+        if (frame_ % 120 == 0) EvictUnused();
+    }
+
+private:
+    enum class CanvasGroup { None, Screen, ShadowDisc, Transparent };
+
+    struct QuadExtras {
+        glm::vec4 color2{0.0f};
+        glm::vec4 fill{0.0f};
+        glm::vec3 shape{0.0f};
+        float textEdge = 0.502f;
+        bool additive = false;
+    };
+
+    struct LitUniforms {
+        GLint viewProj = -1, cameraPos = -1, toLight = -1, keyColor = -1, ambientSky = -1, ambientGround = -1,
+              fogColor = -1, fog = -1, color = -1, emission = -1, unlit = -1, blend = -1;
+    };
+
+    std::uint32_t CurrentPass() const { return static_cast<std::uint32_t>(passes_.size() - 1); }
+
+    float ViewDepth(glm::vec3 world) const {
+        return glm::dot(world - passes_.back().camera.position, cameraForward_);
+    }
+
+    // Starts (or continues) a canvas batch that can take the given textures (0: any).
+    std::uint32_t BeginCanvasItem(GLuint spriteTexture, GLuint glyphTexture, CanvasGroup group) {
+        const std::uint32_t pass = CurrentPass();
+        const int clip = group == CanvasGroup::Screen ? currentClip_ : -1;
+        const auto quadCount = static_cast<std::uint32_t>(vertices_.size() / 4);
+        // World items are sorted individually, so they never merge; discs and screen items do.
+        if (group != CanvasGroup::Transparent && !batches_.empty() && batchGroup_ == group) {
+            CanvasBatch& last = batches_.back();
+            const bool contiguous = last.firstQuad + last.quadCount == quadCount;
+            const bool texturesFit = (spriteTexture == 0 || last.spriteTexture == 0 || last.spriteTexture == spriteTexture) &&
+                                     (glyphTexture == 0 || last.glyphTexture == 0 || last.glyphTexture == glyphTexture);
+            if (contiguous && last.pass == pass && last.clip == clip && texturesFit) {
+                if (spriteTexture) last.spriteTexture = spriteTexture;
+                if (glyphTexture) last.glyphTexture = glyphTexture;
+                return static_cast<std::uint32_t>(batches_.size() - 1);
+            }
+        }
+        CanvasBatch batch;
+        batch.firstQuad = quadCount;
+        batch.spriteTexture = spriteTexture;
+        batch.glyphTexture = glyphTexture;
+        batch.clip = clip;
+        batch.pass = pass;
+        batches_.push_back(batch);
+        batchGroup_ = group;
+        if (group == CanvasGroup::ShadowDisc) discBatches_.push_back(static_cast<std::uint32_t>(batches_.size() - 1));
+        return static_cast<std::uint32_t>(batches_.size() - 1);
+    }
+
+    void EndTransparentCanvasItem(std::uint32_t batch, glm::vec3 reference) {
+        if (batches_[batch].quadCount == 0) return;
+        transparent_.push_back(TransparentItem{ItemKind::Canvas, batches_[batch].pass, ViewDepth(reference), order_++, batch});
+        batchGroup_ = CanvasGroup::None;  // the next item opens its own batch
+    }
+
+    void PushQuad(const glm::vec3 (&corners)[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, int mode,
+                  const QuadExtras& extras, glm::vec2 local0 = glm::vec2(0.0f), glm::vec2 local1 = glm::vec2(1.0f)) {
+        const glm::vec2 uvs[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
+        const glm::vec2 locals[4] = {local0, {local1.x, local0.y}, local1, {local0.x, local1.y}};
+        const glm::vec4 params(static_cast<float>(mode), extras.additive ? 1.0f : 0.0f, extras.textEdge, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            vertices_.push_back(CanvasVertex{corners[i], uvs[i], color, extras.color2, locals[i], extras.fill, params,
+                                             extras.shape});
+        ++batches_.back().quadCount;
+    }
+
+    void EmitQuad(const UiQuad& quad, const glm::mat4& toTarget, CanvasGroup group) {
+        const Sprite* sprite = quad.sprite && quad.sprite->texture ? quad.sprite : nullptr;
+        const GLuint texture = sprite ? TextureFor(*sprite->texture) : 0;
+        BeginCanvasItem(texture, 0, group);
+        const Rect& r = quad.rect;
+        const auto place = [&](float x, float y) { return glm::vec3(toTarget * glm::vec4(x, y, 0.0f, 1.0f)); };
+        const int mode = sprite ? kModeSprite : kModePlain;
+        const glm::vec2 uv0 = sprite ? sprite->uvMin : glm::vec2(0.0f);
+        const glm::vec2 uv1 = sprite ? sprite->uvMax : glm::vec2(1.0f);
+
+        if (quad.sliced && sprite && sprite->HasBorder() && r.width > 0.0f && r.height > 0.0f) {
+            // Border sizes in rect units, shrunk together when the rect is smaller than both.
+            float bl = sprite->border.x * quad.sliceScale, bb = sprite->border.y * quad.sliceScale;
+            float br = sprite->border.z * quad.sliceScale, bt = sprite->border.w * quad.sliceScale;
+            if (bl + br > r.width) {
+                const float k = r.width / (bl + br);
+                bl *= k, br *= k;
+            }
+            if (bb + bt > r.height) {
+                const float k = r.height / (bb + bt);
+                bb *= k, bt *= k;
+            }
+            const glm::vec2 uvPerPixel = (sprite->uvMax - sprite->uvMin) / glm::max(sprite->size, glm::vec2(1.0f));
+            const float xs[4] = {r.x, r.x + bl, r.Right() - br, r.Right()};
+            const float ys[4] = {r.y, r.y + bb, r.Top() - bt, r.Top()};
+            const float us[4] = {uv0.x, uv0.x + sprite->border.x * uvPerPixel.x, uv1.x - sprite->border.z * uvPerPixel.x,
+                                 uv1.x};
+            const float vs[4] = {uv0.y, uv0.y + sprite->border.y * uvPerPixel.y, uv1.y - sprite->border.w * uvPerPixel.y,
+                                 uv1.y};
+            for (int j = 0; j < 3; ++j) {
+                for (int i = 0; i < 3; ++i) {
+                    if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+                    const glm::vec3 corners[4] = {place(xs[i], ys[j]), place(xs[i + 1], ys[j]), place(xs[i + 1], ys[j + 1]),
+                                                  place(xs[i], ys[j + 1])};
+                    PushQuad(corners, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, quad.color, mode, {},
+                             {(xs[i] - r.x) / r.width, (ys[j] - r.y) / r.height},
+                             {(xs[i + 1] - r.x) / r.width, (ys[j + 1] - r.y) / r.height});
+                }
+            }
+        } else {
+            QuadExtras extras;
+            extras.fill = glm::vec4(static_cast<float>(quad.fill), static_cast<float>(quad.fillOrigin),
+                                    std::clamp(quad.fillAmount, 0.0f, 1.0f), quad.fillClockwise ? 1.0f : 0.0f);
+            extras.shape = glm::vec3(r.width, r.height, std::max(0.0f, quad.cornerRadius));
+            const glm::vec3 corners[4] = {place(r.x, r.y), place(r.Right(), r.y), place(r.Right(), r.Top()),
+                                          place(r.x, r.Top())};
+            PushQuad(corners, uv0, uv1, quad.color, mode, extras);
+        }
+        ++FrameStats().quads;
+    }
+
+    AtlasSlot* AtlasFor(FontFace face, float bucket) {
+        for (AtlasSlot& slot : atlases_)
+            if (slot.face == face && slot.atlas->Bucket() == bucket) return &slot;
+        const Font* font = Fonts().Get(face);
+        if (!font) return nullptr;
+        if (atlases_.size() >= kMaxGlyphAtlases) {
+            // Drop the least recently used atlas that this frame has not drawn from.
+            auto victim = std::min_element(atlases_.begin(), atlases_.end(),
+                                           [](const AtlasSlot& a, const AtlasSlot& b) { return a.lastUsed < b.lastUsed; });
+            if (victim->lastUsed == frame_) return nullptr;
+            glDeleteTextures(1, &victim->texture);
+            atlases_.erase(victim);
+        }
+        AtlasSlot slot;
+        slot.face = face;
+        slot.atlas = std::make_unique<GlyphAtlas>(*font, bucket);
+        const int side = slot.atlas->Side();
+        slot.texture = CreateTexture(side, side, slot.atlas->Pixels().data(), GL_RED, false, false);
+        slot.atlas->ClearDirty();
+        atlases_.push_back(std::move(slot));
+        return &atlases_.back();
+    }
+
+    void EmitText(std::string_view text, const Rect& rect, const TextStyle& style, const glm::mat4& toTarget,
+                  float pixelSize, CanvasGroup group) {
+        const Font* font = Fonts().Get(style.font);
+        if (!font) {
+            ReportMisuse(kMisuseText, "text drawn with a font that did not load");
+            return;
+        }
+        const float bucket = GlyphAtlas::BucketFor(pixelSize);
+        AtlasSlot* slot = AtlasFor(style.font, bucket);
+        if (!slot) return;
+        slot->lastUsed = frame_;
+        GlyphAtlas& atlas = *slot->atlas;
+        const float k = style.size / bucket;  // layout units per atlas pixel
+        const float padding = static_cast<float>(atlas.Padding());
+        const float outline = std::clamp(style.outlineWidth / k, 0.0f, padding - 1.0f);
+        QuadExtras extras;
+        extras.textEdge = (128.0f - outline * 127.0f / padding) / 255.0f;
+        extras.color2 = outline > 0.0f ? style.outlineColor : glm::vec4(0.0f);
+
+        const auto emitPass = [&](glm::vec2 offset, glm::vec4 color, glm::vec4 outlineColor) {
+            QuadExtras e = extras;
+            e.color2 = outlineColor;
+            ForEachGlyph(*font, text, style, rect, LineScratch(), [&](char32_t cp, glm::vec2 pen) {
+                const GlyphBitmap* g = atlas.Get(cp);
+                if (!g || g->empty) return;
+                const float x0 = pen.x + offset.x + g->offset.x * k;
+                const float y1 = pen.y + offset.y + g->offset.y * k;
+                const float x1 = x0 + g->size.x * k, y0 = y1 - g->size.y * k;
+                const glm::vec3 corners[4] = {glm::vec3(toTarget * glm::vec4(x0, y0, 0.0f, 1.0f)),
+                                              glm::vec3(toTarget * glm::vec4(x1, y0, 0.0f, 1.0f)),
+                                              glm::vec3(toTarget * glm::vec4(x1, y1, 0.0f, 1.0f)),
+                                              glm::vec3(toTarget * glm::vec4(x0, y1, 0.0f, 1.0f))};
+                // Atlas rows run top-down, so the bottom corners take the larger v.
+                PushQuad(corners, {g->uvTop.x, g->uvBottom.y}, {g->uvBottom.x, g->uvTop.y}, color, kModeText, e);
+                ++FrameStats().glyphs;
+            });
+        };
+        BeginCanvasItem(0, slot->texture, group);
+        const bool shadow = style.shadowColor.a > 0.0f && (style.shadowOffset.x != 0.0f || style.shadowOffset.y != 0.0f);
+        if (shadow) {
+            glm::vec4 shadowOutline = style.shadowColor;
+            if (outline <= 0.0f) shadowOutline.a = 0.0f;
+            emitPass(style.shadowOffset, style.shadowColor, shadowOutline);
+        }
+        emitPass(glm::vec2(0.0f), style.color, extras.color2);
+    }
+
+    GLuint CreateTexture(int w, int h, const void* pixels, GLenum format, bool mipmaps, bool repeat) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        return texture;
+    }
+
+    GLuint TextureFor(const Texture& texture) {
+        TextureGpu& gpu = textureCache_[texture.Id()];
+        gpu.lastUsed = frame_;
+        if (gpu.texture && gpu.version == texture.Version()) return gpu.texture;
+        if (gpu.texture) glDeleteTextures(1, &gpu.texture);
+        gpu.texture = CreateTexture(texture.Width(), texture.Height(), texture.Pixels().data(), GL_RGBA,
+                                    texture.Mipmaps(), texture.Wrap() == TextureWrap::Repeat);
+        if (texture.Filter() == TextureFilter::Nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture.Mipmaps() ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        gpu.version = texture.Version();
+        return gpu.texture;
+    }
+
+    MeshGpu* MeshFor(const Mesh& mesh) {
+        MeshGpu& gpu = meshCache_[mesh.Id()];
+        gpu.lastUsed = frame_;
+        if (gpu.vao && gpu.version == mesh.Version()) return gpu.valid ? &gpu : nullptr;
+        gpu.version = mesh.Version();
+        const std::string problem = mesh.Validate();
+        if (!problem.empty()) {
+            gpu.valid = false;
+            ReportMisuse(kMisuseMesh, fmt::format("mesh '{}' not drawn: {}", mesh.Name(), problem));
+            return nullptr;
+        }
+        if (!gpu.vao) {
+            glGenVertexArrays(1, &gpu.vao);
+            glGenBuffers(1, &gpu.vbo);
+            glGenBuffers(1, &gpu.ibo);
+            glBindVertexArray(gpu.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+            constexpr GLsizei stride = 12 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(10 * sizeof(float)));
+            for (GLuint i = 0; i < 4; ++i) {
+                glEnableVertexAttribArray(4 + i);
+                glVertexAttribDivisor(4 + i, 1);
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        } else {
+            glBindVertexArray(gpu.vao);
+        }
+        const MeshData& d = mesh.Data();
+        const std::size_t n = d.positions.size();
+        uploadScratch_.resize(n * 12);
+        for (std::size_t i = 0; i < n; ++i) {
+            float* v = uploadScratch_.data() + i * 12;
+            const glm::vec4 c = d.colors.empty() ? glm::vec4(1.0f) : d.colors[i];
+            const glm::vec2 uv = d.uvs.empty() ? glm::vec2(0.0f) : d.uvs[i];
+            const float values[12] = {d.positions[i].x, d.positions[i].y, d.positions[i].z, d.normals[i].x, d.normals[i].y,
+                                      d.normals[i].z, c.r, c.g, c.b, c.a, uv.x, uv.y};
+            std::memcpy(v, values, sizeof values);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadScratch_.size() * sizeof(float)),
+                     uploadScratch_.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint32_t)),
+                     d.indices.data(), GL_STATIC_DRAW);
+        gpu.indexCount = static_cast<GLsizei>(d.indices.size());
+        gpu.valid = true;
+        glBindVertexArray(0);
+        return &gpu;
+    }
+
+    static void DeleteMesh(MeshGpu& gpu) {
+        if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+        if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+        if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+        gpu = MeshGpu{};
+    }
+
+    void EvictUnused() {
+        for (auto it = meshCache_.begin(); it != meshCache_.end();) {
+            if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+                DeleteMesh(it->second);
+                it = meshCache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textureCache_.begin(); it != textureCache_.end();) {
+            if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+                glDeleteTextures(1, &it->second.texture);
+                it = textureCache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void EnsureQuadIndices(std::size_t quads) {
+        if (quads <= quadIndexCapacity_) return;
+        std::size_t capacity = std::max<std::size_t>(quadIndexCapacity_ * 2, 4096);
+        while (capacity < quads) capacity *= 2;
+        std::vector<std::uint32_t> indices(capacity * 6);
+        for (std::size_t q = 0; q < capacity; ++q) {
+            const auto base = static_cast<std::uint32_t>(q * 4);
+            const std::uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
+            std::copy_n(quad, 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        glBindVertexArray(canvasVao_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        quadIndexCapacity_ = capacity;
+    }
+
+    void DeleteTargets() {
+        GLuint fbos[] = {msaaFbo_, resolveFbo_};
+        glDeleteFramebuffers(2, fbos);
+        GLuint rbs[] = {msaaColor_, msaaDepth_, resolveColor_, resolveDepth_};
+        glDeleteRenderbuffers(4, rbs);
+        msaaFbo_ = resolveFbo_ = msaaColor_ = msaaDepth_ = resolveColor_ = resolveDepth_ = 0;
+        targetSize_ = glm::ivec2(0);
+    }
+
+    void EnsureTargets(glm::ivec2 size) {
+        if (size == targetSize_ && resolveFbo_) return;
+        DeleteTargets();
+        const auto makeRb = [&](GLenum format, int samples) {
+            GLuint rb = 0;
+            glGenRenderbuffers(1, &rb);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb);
+            if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, size.x, size.y);
+            else glRenderbufferStorage(GL_RENDERBUFFER, format, size.x, size.y);
+            return rb;
+        };
+        glGenFramebuffers(1, &resolveFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        resolveColor_ = makeRb(GL_RGBA8, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        if (samples_ == 0) {
+            resolveDepth_ = makeRb(GL_DEPTH24_STENCIL8, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Errorf("GlRenderer: the {}x{} framebuffer is incomplete", size.x, size.y);
+        if (samples_ > 0) {
+            glGenFramebuffers(1, &msaaFbo_);
+            glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+            msaaColor_ = makeRb(GL_RGBA8, samples_);
+            msaaDepth_ = makeRb(GL_DEPTH24_STENCIL8, samples_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Errorf("GlRenderer: the {}x{} multisampled framebuffer is incomplete", size.x, size.y);
+        }
+        targetSize_ = size;
+    }
+
+    void UploadGlyphAtlases() {
+        for (AtlasSlot& slot : atlases_) {
+            GlyphAtlas& atlas = *slot.atlas;
+            if (atlas.DirtyBegin() == atlas.DirtyEnd()) continue;
+            const int side = atlas.Side();
+            glBindTexture(GL_TEXTURE_2D, slot.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.DirtyBegin(), side, atlas.DirtyEnd() - atlas.DirtyBegin(), GL_RED,
+                            GL_UNSIGNED_BYTE, atlas.Pixels().data() + static_cast<std::size_t>(atlas.DirtyBegin()) * side);
+            atlas.ClearDirty();
+        }
+    }
+
+    void SortAndBuildInstances() {
+        // Opaque: by pass, then material and mesh so equal draws become one instanced batch;
+        // the call order breaks ties, keeping frames deterministic.
+        std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const MeshItem& x = meshItems_[a];
+            const MeshItem& y = meshItems_[b];
+            if (x.pass != y.pass) return x.pass < y.pass;
+            if (x.material != y.material) return std::less<const Material*>()(x.material, y.material);
+            if (x.mesh->Id() != y.mesh->Id()) return x.mesh->Id() < y.mesh->Id();
+            return x.order < y.order;
+        });
+        std::sort(transparent_.begin(), transparent_.end(), [](const TransparentItem& x, const TransparentItem& y) {
+            if (x.pass != y.pass) return x.pass < y.pass;
+            if (x.depth != y.depth) return x.depth > y.depth;  // far first
+            return x.order < y.order;
+        });
+        instances_.clear();
+        for (std::uint32_t index : opaqueOrder_) instances_.push_back(meshItems_[index].model);
+        transparentInstanceBase_ = static_cast<std::uint32_t>(instances_.size());
+        for (const TransparentItem& item : transparent_)
+            if (item.kind == ItemKind::Mesh) instances_.push_back(meshItems_[item.index].model);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(glm::mat4));
+        if (bytes > instanceCapacity_) {
+            instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes > 0) {
+            glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);  // orphan
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+        }
+        FrameStats().transparentItems = static_cast<int>(transparent_.size());
+    }
+
+    void UploadCanvasVertices() {
+        const std::size_t quads = vertices_.size() / 4;
+        if (quads == 0) return;
+        EnsureQuadIndices(quads);
+        glBindBuffer(GL_ARRAY_BUFFER, canvasVbo_);
+        const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(CanvasVertex));
+        if (bytes > canvasCapacity_) canvasCapacity_ = std::max<GLsizeiptr>(bytes, canvasCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, canvasCapacity_, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+    }
+
+    void SetLitPassUniforms(const Pass& pass) {
+        glUseProgram(litProgram_);
+        const Lighting& l = pass.lighting;
+        glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
+        glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(pass.camera.position));
+        const glm::vec3 toLight = glm::length(l.keyDirection) > 1e-6f ? -glm::normalize(l.keyDirection) : glm::vec3(0, 1, 0);
+        glUniform3fv(lit_.toLight, 1, glm::value_ptr(toLight));
+        glUniform3fv(lit_.keyColor, 1, glm::value_ptr(l.keyColor));
+        glUniform3fv(lit_.ambientSky, 1, glm::value_ptr(l.ambientSky));
+        glUniform3fv(lit_.ambientGround, 1, glm::value_ptr(l.ambientGround));
+        glUniform3fv(lit_.fogColor, 1, glm::value_ptr(l.fogColor));
+        glUniform3f(lit_.fog, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
+    }
+
+    void ApplyMaterial(const Material& m, bool transparent) {
+        glUniform4fv(lit_.color, 1, glm::value_ptr(m.GetColor("_Color", glm::vec4(1.0f))));
+        const glm::vec4 emission = m.GetColor("_EmissionColor", glm::vec4(0.0f));
+        glUniform3f(lit_.emission, emission.r, emission.g, emission.b);
+        const ShaderKind shader = m.Shader();
+        glUniform1i(lit_.unlit, shader == ShaderKind::Unlit || shader == ShaderKind::Sprite ? 1 : 0);
+        glUniform1i(lit_.blend, transparent ? 1 : 0);
+        const auto& tex = m.MainTexture();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? TextureFor(*tex) : whiteTexture_);
+        glDepthFunc(DepthFunc(m.GetInt("_ZTest", 4)));
+        glDepthMask(m.GetInt("_ZWrite", transparent ? 0 : 1) != 0 ? GL_TRUE : GL_FALSE);
+        const int cull = m.GetInt("_Cull", 2);
+        if (cull == 0) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
+        }
+    }
+
+    void DrawMeshBatch(MeshGpu& gpu, std::uint32_t firstInstance, GLsizei count) {
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<const void*>(firstInstance * sizeof(glm::mat4) + i * sizeof(glm::vec4)));
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        RenderStats& s = FrameStats();
+        ++s.drawCalls;
+        ++s.meshBatches;
+        s.triangles += gpu.indexCount / 3 * count;
+    }
+
+    void DrawCanvasBatch(const CanvasBatch& batch) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, batch.spriteTexture ? batch.spriteTexture : whiteTexture_);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, batch.glyphTexture ? batch.glyphTexture : whiteTexture_);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
+        RenderStats& s = FrameStats();
+        ++s.drawCalls;
+        s.triangles += static_cast<int>(batch.quadCount * 2);
+    }
+
+    void UseCanvas(const glm::mat4& matrix) {
+        glUseProgram(canvasProgram_);
+        glUniformMatrix4fv(canvasMatrix_, 1, GL_FALSE, glm::value_ptr(matrix));
+        glBindVertexArray(canvasVao_);
+        glDisable(GL_CULL_FACE);
+    }
+
+    void DrawPass3D(std::uint32_t p, const Pass& pass, std::size_t& opaqueCursor, std::size_t& transparentCursor) {
+        const glm::vec4 r = pass.pixelRect;
+        const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
+        const GLsizei w = static_cast<GLsizei>(std::lround(r.x + r.z)) - x;
+        const GLsizei h = static_cast<GLsizei>(std::lround(r.y + r.w)) - y;
+        // The cursors still have to walk past this pass's items when nothing is visible.
+        const bool visible = w > 0 && h > 0;
+        if (visible) {
+            glViewport(x, y, w, h);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x, y, w, h);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            const CameraView& c = pass.camera;
+            if (c.clear == ClearMode::Sky) {
+                glDisable(GL_DEPTH_TEST);
+                glUseProgram(skyProgram_);
+                glUniform4fv(skyTop_, 1, glm::value_ptr(c.skyTop));
+                glUniform4fv(skyBottom_, 1, glm::value_ptr(c.skyBottom));
+                glBindVertexArray(emptyVao_);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                ++FrameStats().drawCalls;
+                glClear(GL_DEPTH_BUFFER_BIT);
+            } else if (c.clear == ClearMode::SolidColor) {
+                glClearColor(c.backgroundColor.r, c.backgroundColor.g, c.backgroundColor.b, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            } else if (c.clear == ClearMode::DepthOnly) {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            glEnable(GL_DEPTH_TEST);
+            SetLitPassUniforms(pass);
+        }
+
+        // Opaque meshes, one instanced call per run of equal (material, mesh).
+        std::size_t i = opaqueCursor;
+        while (i < opaqueOrder_.size() && meshItems_[opaqueOrder_[i]].pass == p) {
+            const MeshItem& first = meshItems_[opaqueOrder_[i]];
+            std::size_t j = i + 1;
+            while (j < opaqueOrder_.size()) {
+                const MeshItem& next = meshItems_[opaqueOrder_[j]];
+                if (next.pass != p || next.material != first.material || next.mesh->Id() != first.mesh->Id()) break;
+                ++j;
+            }
+            if (visible) {
+                if (MeshGpu* gpu = MeshFor(*first.mesh); gpu && gpu->indexCount > 0) {
+                    glUseProgram(litProgram_);
+                    ApplyMaterial(*first.material, false);
+                    DrawMeshBatch(*gpu, static_cast<std::uint32_t>(i), static_cast<GLsizei>(j - i));
+                }
+            }
+            i = j;
+        }
+        opaqueCursor = i;
+
+        if (visible) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LEQUAL);
+            // Contact shadows over the opaque ground, under everything transparent.
+            bool canvasBound = false;
+            for (std::uint32_t b : discBatches_) {
+                if (batches_[b].pass != p) continue;
+                if (!canvasBound) {
+                    UseCanvas(pass.viewProj);
+                    canvasBound = true;
+                }
+                DrawCanvasBatch(batches_[b]);
+            }
+        }
+
+        std::size_t t = transparentCursor;
+        std::uint32_t meshInstance = transparentInstanceBase_;
+        for (std::size_t k = 0; k < transparentCursor; ++k)
+            if (transparent_[k].kind == ItemKind::Mesh) ++meshInstance;
+        for (; t < transparent_.size() && transparent_[t].pass == p; ++t) {
+            const TransparentItem& item = transparent_[t];
+            if (item.kind == ItemKind::Mesh) {
+                const std::uint32_t instance = meshInstance++;
+                if (!visible) continue;
+                const MeshItem& mi = meshItems_[item.index];
+                if (MeshGpu* gpu = MeshFor(*mi.mesh); gpu && gpu->indexCount > 0) {
+                    glUseProgram(litProgram_);
+                    ApplyMaterial(*mi.material, true);
+                    DrawMeshBatch(*gpu, instance, 1);
+                }
+            } else if (visible) {
+                UseCanvas(pass.viewProj);
+                glDepthMask(GL_FALSE);
+                glDepthFunc(GL_LEQUAL);
+                DrawCanvasBatch(batches_[item.index]);
+            }
+        }
+        transparentCursor = t;
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+    }
+
+    void DrawPass2D(std::uint32_t p, std::size_t& batchCursor) {
+        glViewport(0, 0, drawSize_.x, drawSize_.y);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        UseCanvas(passes_[p].viewProj);
+        while (batchCursor < batches_.size() && batches_[batchCursor].pass < p) ++batchCursor;
+        for (; batchCursor < batches_.size() && batches_[batchCursor].pass == p; ++batchCursor) {
+            const CanvasBatch& batch = batches_[batchCursor];
+            if (batch.quadCount == 0) continue;
+            if (batch.clip >= 0) {
+                const Rect& c = clipRects_[static_cast<std::size_t>(batch.clip)];
+                const auto x0 = static_cast<GLint>(std::floor(c.x)), y0 = static_cast<GLint>(std::floor(c.y));
+                const auto x1 = static_cast<GLint>(std::ceil(c.Right())), y1 = static_cast<GLint>(std::ceil(c.Top()));
+                if (x1 <= x0 || y1 <= y0) continue;
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(x0, y0, x1 - x0, y1 - y0);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            DrawCanvasBatch(batch);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+    }
+
+    void Present() {
+        const glm::ivec2 drawable = window_.DrawableSize();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawable.x, drawable.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBlitFramebuffer(0, 0, drawSize_.x, drawSize_.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
+                          drawable == drawSize_ ? GL_NEAREST : GL_LINEAR);
+        window_.Swap();
+    }
+
+    Window& window_;
+    int samples_ = 0;
+    std::uint64_t frame_ = 0;
+    glm::ivec2 drawSize_{0};
+
+    GLuint litProgram_ = 0, canvasProgram_ = 0, skyProgram_ = 0;
+    LitUniforms lit_;
+    GLint canvasMatrix_ = -1, skyTop_ = -1, skyBottom_ = -1;
+    GLuint whiteTexture_ = 0, dotTexture_ = 0;
+    GLuint instanceVbo_ = 0, canvasVbo_ = 0, quadIbo_ = 0, canvasVao_ = 0, emptyVao_ = 0;
+    GLsizeiptr instanceCapacity_ = 0, canvasCapacity_ = 0;
+    std::size_t quadIndexCapacity_ = 0;
+
+    GLuint msaaFbo_ = 0, resolveFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    glm::ivec2 targetSize_{0};
+
+    std::vector<Pass> passes_;
+    std::vector<MeshItem> meshItems_;
+    std::vector<std::uint32_t> opaqueOrder_;
+    std::vector<TransparentItem> transparent_;
+    std::vector<glm::mat4> instances_;
+    std::uint32_t transparentInstanceBase_ = 0;
+    std::vector<CanvasVertex> vertices_;
+    std::vector<CanvasBatch> batches_;
+    std::vector<std::uint32_t> discBatches_;
+    std::vector<Rect> clipRects_;
+    int currentClip_ = -1;
+    CanvasGroup batchGroup_ = CanvasGroup::None;
+    std::uint32_t order_ = 0;
+    glm::vec3 cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0}, cameraForward_{0, 0, 1};
+
+    std::unordered_map<std::uint64_t, MeshGpu> meshCache_;
+    std::unordered_map<std::uint64_t, TextureGpu> textureCache_;
+    std::vector<AtlasSlot> atlases_;
+    std::vector<float> uploadScratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(Window& window, const GlRendererOptions& options) {
+    window.MakeCurrent();
+    auto renderer = std::make_unique<GlRenderer>(window, options);
+    if (!renderer->Initialise()) {
+        Log::Error("GlRenderer: cannot start on this context");
+        return nullptr;
+    }
+    return renderer;
+}
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+// engine/render/GlShaders.h — GLSL 3.30 sources of the built-in shaders (internal to the GL
+// renderer).
+//
+// Lit:    meshes; per-face normals, key light + hemispheric ambient, linear fog; unlit and
+//         alpha variants by uniform. Textures and outputs use premultiplied alpha.
+// Canvas: every quad-based thing (UI quads and text, world text and quads, particles, shadow
+//         discs); the vertex carries the mode, fill and corner parameters so one batch can mix
+//         sprites, plain quads and text.
+// Sky:    a full-screen vertical gradient.
+#pragma once
+
+namespace engine::glsl {
+
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in mat4 aModel;  // per instance, locations 4..7
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out float vDistance;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vColor = aColor;
+    vUv = aUv;
+    vDistance = distance(world.xyz, uCameraPos);
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in float vDistance;
+uniform vec3 uToLight;
+uniform vec3 uKeyColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec3 uFog;          // start, end, enabled
+uniform vec4 uColor;        // straight alpha
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform int uBlend;         // 0 opaque, 1 alpha
+uniform sampler2D uTexture; // premultiplied
+out vec4 outColor;
+void main() {
+    vec4 base = vColor * uColor;
+    vec4 tex = texture(uTexture, vUv);
+    // Opaque draws ignore alpha entirely; blended ones premultiply it.
+    float a = uBlend == 0 ? 1.0 : base.a * tex.a;
+    vec3 rgb = base.rgb * tex.rgb * (uBlend == 0 ? 1.0 : base.a);
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float key = max(dot(n, uToLight), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        rgb = rgb * (ambient + uKeyColor * key);
+    }
+    rgb += uEmission * a;
+    if (uFog.z > 0.5) {
+        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        rgb = mix(rgb, uFogColor * a, f);
+    }
+    outColor = vec4(rgb, a);
+}
+)";
+
+inline constexpr const char* kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aColor2;
+layout(location = 4) in vec2 aLocal;
+layout(location = 5) in vec4 aFill;
+layout(location = 6) in vec4 aParams;
+layout(location = 7) in vec3 aShape;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vColor2;
+out vec2 vLocal;
+out vec4 vFill;
+out vec4 vParams;
+out vec3 vShape;
+void main() {
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vColor2 = aColor2;
+    vLocal = aLocal;
+    vFill = aFill;
+    vParams = aParams;
+    vShape = aShape;
+}
+)";
+
+inline constexpr const char* kCanvasFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vColor2;
+in vec2 vLocal;
+in vec4 vFill;    // method, origin, amount, clockwise
+in vec4 vParams;  // mode (0 sprite, 1 text, 2 plain, 3 soft dot), additive, text outline edge
+in vec3 vShape;   // rect width, height, corner radius (local units)
+uniform sampler2D uSprite;  // premultiplied
+uniform sampler2D uGlyphs;  // signed distance, edge at 128/255
+out vec4 outColor;
+
+bool Filled(vec2 l) {
+    int method = int(vFill.x + 0.5);
+    if (method == 0 || vFill.z >= 1.0) return true;
+    if (vFill.z <= 0.0) return false;
+    int origin = int(vFill.y + 0.5);
+    if (method == 1) return origin == 0 ? l.x <= vFill.z : l.x >= 1.0 - vFill.z;
+    if (method == 2) return origin == 0 ? l.y <= vFill.z : l.y >= 1.0 - vFill.z;
+    vec2 p = l - 0.5;
+    vec2 o = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0) : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+    float ccw = atan(o.x * p.y - o.y * p.x, dot(o, p));
+    float a = vFill.w > 0.5 ? -ccw : ccw;
+    if (a < 0.0) a += 6.28318531;
+    return a <= vFill.z * 6.28318531;
+}
+
+float CornerMask() {
+    float r = vShape.z;
+    if (r <= 0.0) return 1.0;
+    vec2 halfSize = vShape.xy * 0.5;
+    r = min(r, min(halfSize.x, halfSize.y));
+    vec2 p = (vLocal - 0.5) * vShape.xy;
+    vec2 q = abs(p) - halfSize + r;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    return clamp(0.5 - d / max(fwidth(d), 1e-5), 0.0, 1.0);
+}
+
+void main() {
+    int mode = int(vParams.x + 0.5);
+    vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
+    vec4 c;
+    if (mode == 1) {
+        float d = texture(uGlyphs, vUv).r;
+        float w = max(fwidth(d) * 0.6, 1e-4);
+        float inside = smoothstep(0.502 - w, 0.502 + w, d);
+        float outline = smoothstep(vParams.z - w, vParams.z + w, d);
+        vec4 o = vec4(vColor2.rgb * vColor2.a, vColor2.a);
+        c = fill * inside + o * outline * (1.0 - fill.a * inside);
+    } else {
+        if (!Filled(vLocal)) discard;
+        if (mode == 0) c = texture(uSprite, vUv) * fill;
+        else if (mode == 3) {
+            float r = length(vLocal - 0.5) * 2.0;
+            float s = 1.0 - smoothstep(0.0, 1.0, r);
+            c = fill * (s * s);
+        } else c = fill;
+        c *= CornerMask();
+    }
+    if (vParams.y > 0.5) c.a = 0.0;  // additive: premultiplied colour with zero coverage
+    outColor = c;
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out float vHeight;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vHeight = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in float vHeight;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+out vec4 outColor;
+void main() {
+    // Smoothstep eases the blend so the horizon band reads softer than a straight ramp.
+    float t = smoothstep(0.0, 1.0, clamp(vHeight, 0.0, 1.0));
+    outColor = vec4(mix(uBottom.rgb, uTop.rgb, t), 1.0);
+}
+)";
+
+}  // namespace engine::glsl

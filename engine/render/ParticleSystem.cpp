@@ -1,0 +1,123 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+namespace engine {
+
+namespace {
+glm::quat RotationFromTo(glm::vec3 from, glm::vec3 to) {
+    const float d = glm::dot(from, to);
+    if (d < -0.999999f) return glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
+    const glm::vec3 c = glm::cross(from, to);
+    return glm::normalize(glm::quat(1.0f + d, c.x, c.y, c.z));
+}
+}  // namespace
+
+ParticleSystem::ParticleSystem(const ParticleSettings& settings)
+    : settings_(settings), rng_(settings.seed != 0 ? settings.seed : 0x9E3779B9u) {
+    particles_.resize(static_cast<std::size_t>(std::clamp(settings.maxParticles, 1, 100000)));
+}
+
+float ParticleSystem::Random01() {
+    // xorshift32: tiny, deterministic and good enough for visual spread.
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) * (1.0f / 16777215.0f);
+}
+
+void ParticleSystem::Play() {
+    emitting_ = true;
+    emitTime_ = 0.0f;
+    emitAccumulator_ = 0.0f;
+    if (settings_.burstCount > 0) Emit(settings_.burstCount);
+}
+
+void ParticleSystem::Stop(bool clear) {
+    emitting_ = false;
+    if (clear) Clear();
+}
+
+void ParticleSystem::Clear() { count_ = 0; }
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count && count_ < static_cast<int>(particles_.size()); ++i) Spawn();
+}
+
+void ParticleSystem::Spawn() {
+    Particle& p = particles_[static_cast<std::size_t>(count_++)];
+    const ParticleSettings& s = settings_;
+    // Direction: uniform over the spherical cap of the cone around the axis.
+    const float spread = glm::radians(std::clamp(s.spreadAngle, 0.0f, 180.0f));
+    const float cosTheta = 1.0f - Random01() * (1.0f - std::cos(spread));
+    const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+    const float phi = Random01() * glm::two_pi<float>();
+    const glm::vec3 local(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
+    const glm::vec3 axis = glm::length(s.direction) > 1e-6f ? glm::normalize(s.direction) : glm::vec3(0, 1, 0);
+    // Rotate the +Y-based sample onto the axis.
+    const glm::quat toAxis = RotationFromTo(glm::vec3(0.0f, 1.0f, 0.0f), axis);
+    const glm::vec3 dir = rotation_ * (toAxis * local);
+
+    glm::vec3 offset(0.0f);
+    if (s.shapeRadius > 0.0f) {
+        const float u = Random01() * 2.0f - 1.0f, a = Random01() * glm::two_pi<float>();
+        const float r = s.shapeRadius * std::cbrt(Random01());
+        const float ring = std::sqrt(std::max(0.0f, 1.0f - u * u));
+        offset = glm::vec3(ring * std::cos(a), u, ring * std::sin(a)) * r;
+    }
+    p.position = position_ + rotation_ * offset;
+    p.velocity = dir * RandomRange(s.speed);
+    p.startColor = glm::mix(s.startColor, s.startColorAlt, Random01());
+    p.color = p.startColor;
+    p.startSize = RandomRange(s.startSize);
+    p.size = p.startSize * s.sizeOverLife.x;
+    p.rotation = RandomRange(s.startRotation);
+    p.angularVelocity = RandomRange(s.angularVelocity);
+    p.age = 0.0f;
+    p.lifetime = std::max(1e-3f, RandomRange(s.lifetime));
+}
+
+void ParticleSystem::Update(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    const ParticleSettings& s = settings_;
+    if (emitting_) {
+        emitTime_ += dt;
+        if (s.emissionRate > 0.0f) {
+            emitAccumulator_ += s.emissionRate * dt;
+            const int n = static_cast<int>(emitAccumulator_);
+            emitAccumulator_ -= static_cast<float>(n);
+            Emit(n);
+        }
+        if (emitTime_ >= s.duration) {
+            if (s.looping) {
+                emitTime_ = std::fmod(emitTime_, std::max(s.duration, 1e-3f));
+                if (s.burstCount > 0) Emit(s.burstCount);
+            } else {
+                emitting_ = false;
+            }
+        }
+    }
+    const float dragFactor = std::max(0.0f, 1.0f - s.drag * dt);
+    for (int i = 0; i < count_;) {
+        Particle& p = particles_[static_cast<std::size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            // Swap-remove keeps the pool dense; order among particles does not matter.
+            p = particles_[static_cast<std::size_t>(--count_)];
+            continue;
+        }
+        p.velocity = (p.velocity + s.gravity * dt) * dragFactor;
+        p.position += p.velocity * dt;
+        p.rotation += p.angularVelocity * dt;
+        const float t = p.age / p.lifetime;
+        p.size = p.startSize * glm::mix(s.sizeOverLife.x, s.sizeOverLife.y, t);
+        p.color = p.startColor * glm::mix(glm::vec4(1.0f), s.endColor, t);
+        ++i;
+    }
+}
+
+}  // namespace engine

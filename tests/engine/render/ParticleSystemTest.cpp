@@ -1,0 +1,129 @@
+// The CPU particle system: bursts, rates, lifetime, pool limit and determinism.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/ParticleSystem.h"
+
+namespace {
+
+using namespace engine;
+
+ParticleSettings Burst(int count) {
+    ParticleSettings s;
+    s.maxParticles = 32;
+    s.burstCount = count;
+    s.lifetime = {1.0f, 1.0f};
+    return s;
+}
+
+TEST(ParticleSystem, BurstLivesForItsLifetime) {
+    ParticleSystem p(Burst(10));
+    EXPECT_FALSE(p.IsAlive());
+    p.Play();
+    EXPECT_EQ(p.Count(), 10);
+    for (int i = 0; i < 9; ++i) p.Update(0.1f);
+    EXPECT_EQ(p.Count(), 10);
+    EXPECT_TRUE(p.IsEmitting());  // the 1 s emission window is still open
+    p.Update(0.2f);
+    EXPECT_EQ(p.Count(), 0);
+    EXPECT_FALSE(p.IsEmitting());
+    EXPECT_FALSE(p.IsAlive());
+}
+
+TEST(ParticleSystem, PoolNeverGrows) {
+    ParticleSystem p(Burst(100));
+    p.Play();
+    EXPECT_EQ(p.Count(), 32);
+    p.Emit(5);
+    EXPECT_EQ(p.Count(), 32);
+}
+
+TEST(ParticleSystem, RateEmitsOverTimeAndStops) {
+    ParticleSettings s = Burst(0);
+    s.emissionRate = 10.0f;
+    s.duration = 1.0f;
+    ParticleSystem p(s);
+    p.Play();
+    for (int i = 0; i < 5; ++i) p.Update(0.1f);
+    EXPECT_EQ(p.Count(), 5);
+    p.Stop();
+    p.Update(0.1f);
+    EXPECT_EQ(p.Count(), 5);
+    p.Stop(true);
+    EXPECT_EQ(p.Count(), 0);
+}
+
+TEST(ParticleSystem, LoopingRepeatsTheBurst) {
+    ParticleSettings s = Burst(3);
+    s.looping = true;
+    s.duration = 0.5f;
+    s.lifetime = {2.0f, 2.0f};
+    ParticleSystem p(s);
+    p.Play();
+    p.Update(0.3f);
+    p.Update(0.3f);
+    EXPECT_EQ(p.Count(), 6);
+    EXPECT_TRUE(p.IsEmitting());
+}
+
+TEST(ParticleSystem, MovesWithGravityAndFadesOverLife) {
+    ParticleSettings s = Burst(1);
+    s.speed = {0.0f, 0.0f};
+    s.gravity = {0.0f, -10.0f, 0.0f};
+    s.startSize = {2.0f, 2.0f};
+    s.sizeOverLife = {1.0f, 0.0f};
+    s.startColor = s.startColorAlt = {1, 0, 0, 1};
+    s.endColor = {1, 1, 1, 0};
+    ParticleSystem p(s);
+    p.SetPosition({0, 5, 0});
+    p.Play();
+    p.Update(0.5f);
+    const Particle& q = p.Particles()[0];
+    EXPECT_LT(q.position.y, 5.0f);
+    EXPECT_NEAR(q.size, 1.0f, 1e-4f);
+    EXPECT_NEAR(q.color.a, 0.5f, 1e-4f);
+    EXPECT_NEAR(q.color.r, 1.0f, 1e-4f);
+}
+
+TEST(ParticleSystem, SameSeedSameParticles) {
+    ParticleSettings s = Burst(8);
+    s.spreadAngle = 180.0f;
+    s.shapeRadius = 1.0f;
+    s.speed = {1.0f, 4.0f};
+    ParticleSystem a(s), b(s);
+    s.seed = 99;
+    ParticleSystem c(s);
+    for (ParticleSystem* p : {&a, &b, &c}) {
+        p->Play();
+        p->Update(0.05f);
+    }
+    bool differs = false;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(a.Particles()[static_cast<std::size_t>(i)].position, b.Particles()[static_cast<std::size_t>(i)].position);
+        differs |= a.Particles()[static_cast<std::size_t>(i)].position != c.Particles()[static_cast<std::size_t>(i)].position;
+    }
+    EXPECT_TRUE(differs);
+}
+
+TEST(ParticleSystem, ConeKeepsDirectionsWithinTheSpread) {
+    ParticleSettings s = Burst(32);
+    s.direction = {1, 0, 0};
+    s.spreadAngle = 20.0f;
+    s.speed = {1, 1};
+    ParticleSystem p(s);
+    p.Play();
+    for (const Particle& q : p.Particles()) EXPECT_GT(q.velocity.x, std::cos(glm::radians(20.0f)) - 1e-4f);
+}
+
+TEST(ParticleSystem, IgnoresBadTimeSteps) {
+    ParticleSystem p(Burst(4));
+    p.Play();
+    p.Update(-1.0f);
+    p.Update(std::nanf(""));
+    p.Update(0.0f);
+    EXPECT_EQ(p.Count(), 4);
+    EXPECT_FLOAT_EQ(p.Particles()[0].age, 0.0f);
+}
+
+}  // namespace

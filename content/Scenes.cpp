@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "framework/boot/Initializer.h"
+#include "framework/services/FrameworkPrefabs.h"
 
 namespace content {
 
@@ -21,6 +22,7 @@ void BuildVillage(engine::SceneBuild&) {}
 }  // namespace
 
 void RegisterAll(engine::Engine& engine) {
+    framework::RegisterFrameworkPrefabs();
     engine.RegisterScene("InitScene", BuildInitScene);
     engine.RegisterScene("Level", BuildLevel);
     engine.RegisterScene("VillageLevel", BuildVillage);

@@ -162,6 +162,18 @@ void SetCallbackOf(tween_detail::Slot& s, tween_detail::CallbackBit which, Tween
     CallbackOf(s, which) = std::move(callback);
 }
 
+// Moves the accessors into `body`; false, with a warning, when one is missing.
+template <class B, class G, class S>
+bool TakeAccessors(B& body, G& get, S& set, const char* what) {
+    if (!get || !set) {
+        Log::Warningf("tween: {} needs both a getter and a setter; none was started", what);
+        return false;
+    }
+    body.get = std::move(get);
+    body.set = std::move(set);
+    return true;
+}
+
 void LogThrown(const char* what) { Log::Errorf("tween: a tween callback threw ({}); the tween was killed", what); }
 
 }  // namespace
@@ -263,13 +275,8 @@ std::uint32_t TweenManager::CreateRoot(Body body, float duration) {
 template <class T>
 Tween TweenManager::CreateValue(Getter<T> get, Setter<T> set, T end, float duration, unsigned char mask,
                                 bool clampUnit) {
-    if (!get || !set) {
-        Log::Warning("tween: a tween needs both a getter and a setter; none was started");
-        return {};
-    }
     ValueBody<T> body;
-    body.get = std::move(get);
-    body.set = std::move(set);
+    if (!TakeAccessors(body, get, set, "a tween")) return {};
     body.to = end;
     body.mask = mask;
     body.clampUnit = clampUnit;
@@ -303,13 +310,8 @@ Tween TweenManager::CreateFromTo(Setter<T> set, T from, T to, float duration) {
 template <class T>
 Tween TweenManager::CreatePunch(Getter<T> get, Setter<T> set, T punch, float duration, int vibrato,
                                 float elasticity) {
-    if (!get || !set) {
-        Log::Warning("tween: a punch needs both a getter and a setter; none was started");
-        return {};
-    }
     PunchBody<T> body;
-    body.get = std::move(get);
-    body.set = std::move(set);
+    if (!TakeAccessors(body, get, set, "a punch")) return {};
     body.punch = punch;
     body.vibrato = std::max(1, vibrato);
     body.elasticity = std::clamp(elasticity, 0.f, 1.f);
@@ -391,13 +393,8 @@ Tween TweenManager::Punch(Getter<glm::vec3> get, Setter<glm::vec3> set, glm::vec
 
 Tween TweenManager::Jump(Getter<glm::vec3> get, Setter<glm::vec3> set, glm::vec3 end, float power, int jumps,
                          float duration) {
-    if (!get || !set) {
-        Log::Warning("tween: a jump needs both a getter and a setter; none was started");
-        return {};
-    }
     JumpBody body;
-    body.get = std::move(get);
-    body.set = std::move(set);
+    if (!TakeAccessors(body, get, set, "a jump")) return {};
     body.to = end;
     body.power = power;
     body.jumps = std::max(1, jumps);
@@ -406,13 +403,8 @@ Tween TweenManager::Jump(Getter<glm::vec3> get, Setter<glm::vec3> set, glm::vec3
 
 Tween TweenManager::Path(Getter<glm::vec3> get, Setter<glm::vec3> set, std::span<const glm::vec3> points,
                          float duration, int resolution) {
-    if (!get || !set) {
-        Log::Warning("tween: a path needs both a getter and a setter; none was started");
-        return {};
-    }
     PathBody body;
-    body.get = std::move(get);
-    body.set = std::move(set);
+    if (!TakeAccessors(body, get, set, "a path")) return {};
     body.resolution = std::max(1, resolution);
     const std::uint32_t index = CreateRoot(std::move(body), duration);
     Slot& s = At(index);

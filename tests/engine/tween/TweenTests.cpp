@@ -393,6 +393,16 @@ TEST_F(Tweens, AThrowingCallbackIsLoggedAndOnlyItsTweenDies) {
     EXPECT_NE(warnings.back().find("boom"), std::string::npos);
 }
 
+TEST_F(Tweens, MissingAccessorsStartNothingAndSaySo) {
+    Value x;
+    Tween noGetter = tween::To(engine::Getter<float>{}, x.Set(), 1.f, 1.f);
+    Tween noSetter = tween::Punch(x.Get(), engine::Setter<float>{}, 1.f, 1.f);
+    EXPECT_FALSE(noGetter.IsSet());
+    EXPECT_FALSE(noSetter.IsSet());
+    EXPECT_EQ(manager.ActiveCount(), 0);
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
 TEST_F(Tweens, PoolIsReusedInSteadyState) {
     Value x;
     for (int i = 0; i < 300; ++i) tween::To(x.Get(), x.Set(), 1.f, 0.05f);

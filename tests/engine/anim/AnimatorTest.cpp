@@ -1,0 +1,207 @@
+// Animator state machine, clip sampling, events and speed, stepped by hand and by the frame loop.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// The miner set-up: idle, a looping strike with an event, a one-shot hit on a trigger.
+std::shared_ptr<AnimatorController> MinerController() {
+    auto idle = std::make_shared<AnimationClip>("Idle", 1.0f, true);
+    idle->EulerAngles("Arm", {{0.0f, {0, 0, 0}}, {1.0f, {0, 0, 0}}});
+    auto mine = std::make_shared<AnimationClip>("Mine", 1.0f, true);
+    mine->EulerAngles("Arm", {{0.0f, {0, 0, 0}}, {0.5f, {-90, 0, 0}}, {1.0f, {0, 0, 0}}}).Event(0.5f, "Hit");
+    auto hit = std::make_shared<AnimationClip>("Hit", 0.5f, false);
+    hit->Position("Arm", {{0.0f, {0, 0, 0}}, {0.5f, {0, 1, 0}}});
+
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("Play").AddFloat("MineSpeed", 1.0f).AddTrigger("Hit");
+    c->AddState("Idle", idle);
+    c->AddState("Mine", mine).speedParameter = "MineSpeed";
+    c->AddState("Hit", hit);
+    c->AddTransition("Idle", "Mine").When("Play", AnimatorConditionMode::If);
+    c->AddTransition("Mine", "Idle").When("Play", AnimatorConditionMode::IfNot);
+    c->AddAnyStateTransition("Hit").When("Hit", AnimatorConditionMode::If);
+    c->AddTransition("Hit", "Idle").ExitTime(1.0f);
+    return c;
+}
+
+class AnimatorTest : public testsupport::EngineTest {
+protected:
+    AnimatorTest() {
+        InstallAnimation(*eng);
+        model = GameObject::Create("Miner");
+        arm = GameObject::Create("Arm", model);
+        animator = model->AddComponent<Animator>();
+        animator->SetController(MinerController());
+        animator->OnEvent.Add([this](const AnimationEvent& e) { events.push_back(e.name); });
+    }
+    std::string State() const { return std::string(animator->GetCurrentAnimatorStateInfo().name); }
+
+    GameObject* model = nullptr;
+    GameObject* arm = nullptr;
+    Animator* animator = nullptr;
+    std::vector<std::string> events;
+};
+
+TEST_F(AnimatorTest, TransitionsFollowBoolsAndTriggers) {
+    EXPECT_EQ(State(), "Idle");
+    animator->Advance(0.1f);
+    EXPECT_EQ(State(), "Idle");
+    animator->SetBool("Play", true);
+    animator->Advance(0.1f);
+    EXPECT_EQ(State(), "Mine");
+    animator->SetBool("Play", false);
+    animator->Advance(0.1f);
+    EXPECT_EQ(State(), "Idle");
+
+    // A trigger starts the any-state transition once and is consumed by it.
+    animator->SetTrigger("Hit");
+    animator->Advance(0.1f);
+    EXPECT_EQ(State(), "Hit");
+    EXPECT_FALSE(animator->GetBool("Hit"));  // wrong type: logged, false
+    animator->Advance(0.2f);
+    EXPECT_EQ(State(), "Hit");  // not restarted: the trigger was used
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.4f, 1e-5f);
+    animator->Advance(0.3f);  // past its exit time
+    EXPECT_EQ(State(), "Idle");
+
+    // ResetTrigger withdraws a trigger before it is used.
+    animator->SetTrigger("Hit");
+    animator->ResetTrigger("Hit");
+    animator->Advance(0.1f);
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_TRUE(log.Contains("parameter 'Hit' is a trigger, not a bool"));
+}
+
+TEST_F(AnimatorTest, EventsFireOncePerPassEvenWhenAFrameSkipsThem) {
+    animator->SetBool("Play", true);
+    animator->Advance(0.0f);  // into Mine at 0
+    ASSERT_EQ(State(), "Mine");
+    struct Step {
+        float dt;
+        int expectedTotal;
+    };
+    // The strike is at 0.5 of a 1 s loop.
+    const Step steps[] = {{0.2f, 0}, {0.2f, 0}, {0.2f, 1}, {0.2f, 1}, {3.0f, 4}, {0.0f, 4}, {0.05f, 4}};
+    for (const Step& s : steps) {
+        animator->Advance(s.dt);
+        EXPECT_EQ(static_cast<int>(events.size()), s.expectedTotal) << "after dt " << s.dt;
+    }
+
+    // A one-shot clip passes its events once, including those at its very start and end.
+    auto once = std::make_shared<AnimationClip>("Once", 1.0f, false);
+    once->Event(0.0f, "Start").Event(1.0f, "End").Event(0.5f, "Middle");
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Once", once);
+    animator->SetController(c);
+    events.clear();
+    animator->Advance(10.0f);
+    animator->Advance(10.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"Start", "Middle", "End"}));
+}
+
+TEST_F(AnimatorTest, SpeedParameterAndAnimatorSpeedScaleTheClip) {
+    animator->SetBool("Play", true);
+    animator->Advance(0.0f);
+    animator->SetFloat("MineSpeed", 2.0f);
+    animator->Advance(1.0f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 2.0f, 1e-5f);
+    EXPECT_EQ(events.size(), 2u);  // two strikes in a second
+
+    animator->speed = 0.5f;  // both multiply
+    animator->Advance(1.0f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 3.0f, 1e-5f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().speed, 2.0f, 1e-6f);
+}
+
+TEST_F(AnimatorTest, PosesFollowTheCurvesAndCrossFadesBlend) {
+    animator->SetBool("Play", true);
+    animator->Advance(0.0f);
+    animator->Advance(0.25f);
+    EXPECT_NEAR(arm->transform().LocalEulerAngles().x, -45.0f, 0.01f);
+
+    // Smooth curves pass through their keys and have no corner there.
+    AnimationCurve smooth;
+    smooth.property = CurveProperty::LocalPosition;
+    smooth.interpolation = Interpolation::Smooth;
+    smooth.keys = {{0.0f, glm::vec4(0.0f)}, {1.0f, glm::vec4(1.0f)}, {2.0f, glm::vec4(0.0f)}};
+    EXPECT_FLOAT_EQ(smooth.Evaluate(1.0f).x, 1.0f);
+    EXPECT_NEAR(smooth.Evaluate(0.999f).x, smooth.Evaluate(1.001f).x, 1e-3f);
+    EXPECT_FLOAT_EQ(smooth.Evaluate(-1.0f).x, 0.0f);
+
+    // Half-way through a 0.2 s cross-fade from Idle (arm at the origin) to Hit (arm rising).
+    animator->Play("Idle");
+    animator->Advance(0.0f);
+    animator->CrossFade("Hit", 0.2f, 0.5f);  // Hit at 0.5 puts the arm at y 0.5
+    animator->Advance(0.1f);                 // Hit now at 0.7: y 0.7; blended half-way from 0
+    EXPECT_TRUE(animator->IsInTransition());
+    EXPECT_EQ(animator->GetNextAnimatorStateInfo().name, "Hit");
+    EXPECT_NEAR(arm->transform().LocalPosition().y, 0.35f, 1e-4f);
+    animator->Advance(0.1f);
+    EXPECT_FALSE(animator->IsInTransition());
+    EXPECT_EQ(State(), "Hit");
+    EXPECT_NEAR(arm->transform().LocalPosition().y, 0.9f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, FrameLoopStepsAnimatorsAndDeliversEventsToReceivers) {
+    class StrikeReceiver : public Component, public AnimationEventReceiver {
+    public:
+        int hits = 0;
+        void OnAnimationEvent(const AnimationEvent& e) override {
+            if (e.name == "Hit") ++hits;
+        }
+    };
+    auto* receiver = model->AddComponent<StrikeReceiver>();
+    animator->SetBool("Play", true);
+    Frames(60);  // one second of game time: Idle→Mine on the first update, then one strike
+    EXPECT_EQ(receiver->hits, 1);
+    EXPECT_EQ(events.size(), 1u);
+
+    // Game time: a paused game holds the animator; unscaled animators go on.
+    eng->SetTimeScale(0.0f);
+    const float t = animator->GetCurrentAnimatorStateInfo().normalizedTime;
+    Frames(30);
+    EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, t);
+    animator->updateMode = AnimatorUpdateMode::UnscaledTime;
+    Frames(30);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, t + 0.5f, 1e-3f);
+
+    // Disabling freezes it; enabling restarts the default state with default parameters.
+    animator->SetEnabled(false);
+    Frames(10);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, t + 0.5f, 1e-3f);
+    animator->SetEnabled(true);
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_FALSE(animator->GetBool("Play"));
+}
+
+TEST_F(AnimatorTest, ListenerThatDestroysTheObjectStopsTheUpdate) {
+    animator->SetBool("Play", true);
+    animator->Advance(0.0f);
+    animator->OnEvent.Add([this](const AnimationEvent&) { Destroy(model); });
+    animator->Advance(5.0f);  // five strikes due, the first destroys the miner
+    EXPECT_EQ(events.size(), 1u);
+    Frames(1);
+    EXPECT_EQ(eng->Find("Miner"), nullptr);
+}
+
+TEST_F(AnimatorTest, UnknownNamesAreLoggedOnceAndIgnored) {
+    for (int i = 0; i < 3; ++i) animator->SetFloat("MoveSpeed", 1.0f);
+    animator->Play("Dance");
+    int mentions = 0;
+    for (const auto& line : log.Lines())
+        if (line.find("'MoveSpeed' does not exist") != std::string::npos) ++mentions;
+    EXPECT_EQ(mentions, 1);
+    EXPECT_TRUE(log.Contains("no state 'Dance'"));
+    EXPECT_EQ(State(), "Idle");
+}
+
+}  // namespace

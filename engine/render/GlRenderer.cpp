@@ -124,13 +124,34 @@ struct CanvasBatch {
     std::uint32_t pass = 0;
 };
 
+// Per-instance data of a mesh draw; the material's colours travel here so that renderers with
+// their own material copies still batch together.
+struct MeshInstance {
+    glm::mat4 model;
+    glm::vec4 tint;
+    glm::vec4 emission;
+};
+
 struct MeshItem {
     const Mesh* mesh;
-    const Material* material;
-    glm::mat4 model;
+    const Material* material;  // representative of its batch: texture and render state
+    MeshInstance instance;
+    std::uint64_t stateKey;    // equal keys draw with identical GL state
     std::uint32_t pass;
     std::uint32_t order;
 };
+
+// Shader, cull, depth write, depth test and main texture packed so that sorting by the key
+// groups draws that need no state change between them.
+std::uint64_t StateKey(const Material& m, bool transparent) {
+    const auto& texture = m.MainTexture();
+    const std::uint64_t textureId = texture ? texture->Id() : 0;
+    const auto shader = static_cast<std::uint64_t>(m.Shader()) & 7u;
+    const auto cull = static_cast<std::uint64_t>(m.GetInt("_Cull", 2)) & 3u;
+    const auto zWrite = static_cast<std::uint64_t>(m.GetInt("_ZWrite", transparent ? 0 : 1) != 0 ? 1 : 0);
+    const auto zTest = static_cast<std::uint64_t>(m.GetInt("_ZTest", 4)) & 15u;
+    return shader << 61 | cull << 59 | zWrite << 58 | zTest << 54 | (textureId & ((std::uint64_t{1} << 54) - 1));
+}
 
 enum class ItemKind : std::uint8_t { Mesh, Canvas };
 
@@ -175,7 +196,14 @@ struct AtlasSlot {
 class GlRenderer final : public Renderer {
 public:
     GlRenderer(Window& window, const GlRendererOptions& options) : window_(window) {
-        samples_ = options.msaaSamples >= 0 ? options.msaaSamples : (window.IsHeadless() ? 0 : 4);
+        // Software rasterisers pay for every sample; a GPU barely notices.
+        const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string_view name = rendererName ? rendererName : "";
+        const bool software = name.find("llvmpipe") != std::string_view::npos ||
+                              name.find("softpipe") != std::string_view::npos ||
+                              name.find("SwiftShader") != std::string_view::npos;
+        samples_ = options.msaaSamples >= 0 ? options.msaaSamples : (window.IsHeadless() || software ? 0 : 4);
+        baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples_ = std::clamp(samples_, 0, static_cast<int>(maxSamples));
@@ -222,8 +250,6 @@ public:
         lit_.ambientGround = glGetUniformLocation(litProgram_, "uAmbientGround");
         lit_.fogColor = glGetUniformLocation(litProgram_, "uFogColor");
         lit_.fog = glGetUniformLocation(litProgram_, "uFog");
-        lit_.color = glGetUniformLocation(litProgram_, "uColor");
-        lit_.emission = glGetUniformLocation(litProgram_, "uEmission");
         lit_.unlit = glGetUniformLocation(litProgram_, "uUnlit");
         lit_.blend = glGetUniformLocation(litProgram_, "uBlend");
         glUseProgram(litProgram_);
@@ -379,7 +405,10 @@ protected:
     void OnDrawMesh(const Mesh& mesh, const Material& material, const glm::mat4& model) override {
         const auto pass = CurrentPass();
         const auto index = static_cast<std::uint32_t>(meshItems_.size());
-        meshItems_.push_back(MeshItem{&mesh, &material, model, pass, order_++});
+        const bool transparent = material.IsTransparent();
+        const MeshInstance instance{model, material.GetColor("_Color", glm::vec4(1.0f)),
+                                    material.GetColor("_EmissionColor", glm::vec4(0.0f))};
+        meshItems_.push_back(MeshItem{&mesh, &material, instance, StateKey(material, transparent), pass, order_++});
         if (material.IsTransparent()) {
             const glm::vec3 center = glm::vec3(model * glm::vec4(mesh.LocalBounds().Center(), 1.0f));
             transparent_.push_back(TransparentItem{ItemKind::Mesh, pass, ViewDepth(center), order_, index});
@@ -523,7 +552,7 @@ private:
 
     struct LitUniforms {
         GLint viewProj = -1, cameraPos = -1, toLight = -1, keyColor = -1, ambientSky = -1, ambientGround = -1,
-              fogColor = -1, fog = -1, color = -1, emission = -1, unlit = -1, blend = -1;
+              fogColor = -1, fog = -1, unlit = -1, blend = -1;
     };
 
     std::uint32_t CurrentPass() const { return static_cast<std::uint32_t>(passes_.size() - 1); }
@@ -754,10 +783,11 @@ private:
             glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(10 * sizeof(float)));
-            for (GLuint i = 0; i < 4; ++i) {
-                glEnableVertexAttribArray(4 + i);
-                glVertexAttribDivisor(4 + i, 1);
+            for (GLuint i = 4; i <= 9; ++i) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribDivisor(i, 1);
             }
+            PointInstanceAttributes(0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         } else {
             glBindVertexArray(gpu.vao);
@@ -890,7 +920,7 @@ private:
             const MeshItem& x = meshItems_[a];
             const MeshItem& y = meshItems_[b];
             if (x.pass != y.pass) return x.pass < y.pass;
-            if (x.material != y.material) return std::less<const Material*>()(x.material, y.material);
+            if (x.stateKey != y.stateKey) return x.stateKey < y.stateKey;
             if (x.mesh->Id() != y.mesh->Id()) return x.mesh->Id() < y.mesh->Id();
             return x.order < y.order;
         });
@@ -900,12 +930,12 @@ private:
             return x.order < y.order;
         });
         instances_.clear();
-        for (std::uint32_t index : opaqueOrder_) instances_.push_back(meshItems_[index].model);
+        for (std::uint32_t index : opaqueOrder_) instances_.push_back(meshItems_[index].instance);
         transparentInstanceBase_ = static_cast<std::uint32_t>(instances_.size());
         for (const TransparentItem& item : transparent_)
-            if (item.kind == ItemKind::Mesh) instances_.push_back(meshItems_[item.index].model);
+            if (item.kind == ItemKind::Mesh) instances_.push_back(meshItems_[item.index].instance);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(glm::mat4));
+        const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance));
         if (bytes > instanceCapacity_) {
             instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
             glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
@@ -943,9 +973,6 @@ private:
     }
 
     void ApplyMaterial(const Material& m, bool transparent) {
-        glUniform4fv(lit_.color, 1, glm::value_ptr(m.GetColor("_Color", glm::vec4(1.0f))));
-        const glm::vec4 emission = m.GetColor("_EmissionColor", glm::vec4(0.0f));
-        glUniform3f(lit_.emission, emission.r, emission.g, emission.b);
         const ShaderKind shader = m.Shader();
         glUniform1i(lit_.unlit, shader == ShaderKind::Unlit || shader == ShaderKind::Sprite ? 1 : 0);
         glUniform1i(lit_.blend, transparent ? 1 : 0);
@@ -963,13 +990,29 @@ private:
         }
     }
 
+    // Instance attributes 4..9 (model matrix columns, tint, emission) read from the instance
+    // buffer starting at `firstInstance`.
+    void PointInstanceAttributes(std::uint32_t firstInstance) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(MeshInstance);
+        constexpr auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) + i * sizeof(glm::vec4)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
+        glVertexAttribPointer(9, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, emission)));
+    }
+
     void DrawMeshBatch(MeshGpu& gpu, std::uint32_t firstInstance, GLsizei count) {
         glBindVertexArray(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (GLuint i = 0; i < 4; ++i)
-            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                  reinterpret_cast<const void*>(firstInstance * sizeof(glm::mat4) + i * sizeof(glm::vec4)));
-        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        if (baseInstance_) {
+            // The VAO points at the start of the instance buffer once and for all.
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count, firstInstance);
+        } else {
+            PointInstanceAttributes(firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        }
         RenderStats& s = FrameStats();
         ++s.drawCalls;
         ++s.meshBatches;
@@ -1035,7 +1078,7 @@ private:
             std::size_t j = i + 1;
             while (j < opaqueOrder_.size()) {
                 const MeshItem& next = meshItems_[opaqueOrder_[j]];
-                if (next.pass != p || next.material != first.material || next.mesh->Id() != first.mesh->Id()) break;
+                if (next.pass != p || next.stateKey != first.stateKey || next.mesh->Id() != first.mesh->Id()) break;
                 ++j;
             }
             if (visible) {
@@ -1132,6 +1175,7 @@ private:
 
     Window& window_;
     int samples_ = 0;
+    bool baseInstance_ = false;
     std::uint64_t frame_ = 0;
     glm::ivec2 drawSize_{0};
 
@@ -1150,7 +1194,7 @@ private:
     std::vector<MeshItem> meshItems_;
     std::vector<std::uint32_t> opaqueOrder_;
     std::vector<TransparentItem> transparent_;
-    std::vector<glm::mat4> instances_;
+    std::vector<MeshInstance> instances_;
     std::uint32_t transparentInstanceBase_ = 0;
     std::vector<CanvasVertex> vertices_;
     std::vector<CanvasBatch> batches_;

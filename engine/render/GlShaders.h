@@ -16,14 +16,20 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
-layout(location = 4) in mat4 aModel;  // per instance, locations 4..7
+layout(location = 4) in mat4 aModel;     // per instance, locations 4..7
+layout(location = 8) in vec4 aTint;      // per instance: the material's "_Color"
+layout(location = 9) in vec3 aEmission;  // per instance: the material's "_EmissionColor"
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 out float vDistance;
+flat out vec4 vTint;
+flat out vec3 vEmission;
 void main() {
+    vTint = aTint;
+    vEmission = aEmission;
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
     vNormal = transpose(inverse(mat3(aModel))) * aNormal;
@@ -38,20 +44,20 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in float vDistance;
+flat in vec4 vTint;
+flat in vec3 vEmission;
 uniform vec3 uToLight;
 uniform vec3 uKeyColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uFog;          // start, end, enabled
-uniform vec4 uColor;        // straight alpha
-uniform vec3 uEmission;
 uniform int uUnlit;
 uniform int uBlend;         // 0 opaque, 1 alpha
 uniform sampler2D uTexture; // premultiplied
 out vec4 outColor;
 void main() {
-    vec4 base = vColor * uColor;
+    vec4 base = vColor * vTint;
     vec4 tex = texture(uTexture, vUv);
     // Opaque draws ignore alpha entirely; blended ones premultiply it.
     float a = uBlend == 0 ? 1.0 : base.a * tex.a;
@@ -63,7 +69,7 @@ void main() {
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         rgb = rgb * (ambient + uKeyColor * key);
     }
-    rgb += uEmission * a;
+    rgb += vEmission * a;
     if (uFog.z > 0.5) {
         float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
         rgb = mix(rgb, uFogColor * a, f);

@@ -165,7 +165,7 @@ private:
 };
 
 struct GlRendererOptions {
-    int msaaSamples = -1;  // -1: 4 in a window, 0 headless (software GL pays per sample)
+    int msaaSamples = -1;  // -1: 4 in a window on a GPU, 0 headless or on software GL
 };
 
 // nullptr (logged) when the window's context cannot run the renderer's shaders. The renderer

@@ -215,19 +215,27 @@ TEST_F(GlRendererTest, TransparentDrawsAreSortedBackToFront) {
     EXPECT_GT(a.b, 40);   // blue shows through
 }
 
-TEST_F(GlRendererTest, EqualDrawsShareOneInstancedBatch) {
+TEST_F(GlRendererTest, DrawsBatchByRenderStateAndKeepTheirOwnColours) {
     const Mesh cube = Cube();
-    Material shared(ShaderKind::LitFlat);
-    const auto own = shared.Instance();
+    Material shared(ShaderKind::Unlit);
+    const auto own = shared.Instance();  // a renderer's own copy, recoloured
     own->SetColor({1, 0, 0, 1});
+    Material other(ShaderKind::Unlit);
+    other.SetInt("_Cull", 0);  // different GL state: a batch of its own
+    const CameraView c = FlatCamera();
     r->BeginFrame(kSize);
-    r->Begin3D(FlatCamera());
-    for (int i = 0; i < 50; ++i) r->DrawMesh(cube, shared, glm::translate(glm::mat4(1.0f), {i * 0.1f - 2.5f, 0, 10}));
-    r->DrawMesh(cube, *own, glm::translate(glm::mat4(1.0f), {0, 2, 10}));
+    r->Begin3D(c, NoFog());
+    for (int i = 0; i < 50; ++i) r->DrawMesh(cube, shared, glm::translate(glm::mat4(1.0f), {i * 0.1f - 2.5f, -1, 10}));
+    r->DrawMesh(cube, *own, glm::translate(glm::mat4(1.0f), {0, 1.5f, 10}));
+    r->DrawMesh(cube, other, glm::translate(glm::mat4(1.0f), {0, 3, 10}));
     r->End3D();
     r->EndFrame();
-    EXPECT_EQ(r->Stats().meshDraws, 51);
+    EXPECT_EQ(r->Stats().meshDraws, 52);
     EXPECT_EQ(r->Stats().meshBatches, 2);
+    const glm::vec3 ownAt = WorldToScreenPoint(c, glm::vec2(kSize), {0, 1.5f, 10});
+    const glm::vec3 sharedAt = WorldToScreenPoint(c, glm::vec2(kSize), {0, -1, 10});
+    EXPECT_TRUE(NearColor(Pixel(static_cast<int>(ownAt.x), static_cast<int>(ownAt.y)), {1, 0, 0, 1}));
+    EXPECT_TRUE(NearColor(Pixel(static_cast<int>(sharedAt.x), static_cast<int>(sharedAt.y)), {1, 1, 1, 1}));
 }
 
 TEST_F(GlRendererTest, ShadowDiscDarkensTheGroundUnderIt) {

@@ -104,6 +104,6 @@ void TapticManager::Inspect(nlohmann::json& out) const {
 
 // ---- TapticButton --------------------------------------------------------------------------
 
-void TapticButton::OnPointerClick(engine::PointerEventData&) { TapticManager::Call(tapticType); }
+void TapticButton::OnPointerClick(engine::PointerEventData&) { PlayHaptic(); }
 
 }  // namespace framework

@@ -100,6 +100,8 @@ class TapticButton : public engine::Component {
 public:
     TapticType tapticType = TapticType::Selection;
     void OnPointerClick(engine::PointerEventData& e) override;
+    // What a click does.
+    void PlayHaptic() const { TapticManager::Call(tapticType); }
 };
 
 }  // namespace framework

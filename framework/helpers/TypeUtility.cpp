@@ -1,8 +1,9 @@
 #include "framework/helpers/TypeUtility.h"
 
-#include <deque>
+#include <cxxabi.h>
 
-#include "engine/core/GameObject.h"
+#include <cstdlib>
+#include <deque>
 
 namespace framework {
 
@@ -29,7 +30,10 @@ std::string shortNameOf(const std::string& fullName) {
 void TypeUtility::RegisterType(const std::type_info& type) {
     for (const auto& entry : registry())
         if (entry.type == std::type_index(type)) return;
-    const std::string& fullName = engine::TypeNameOf(type);
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const std::string fullName = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
     registry().push_back({shortNameOf(fullName), fullName, std::type_index(type)});
 }
 

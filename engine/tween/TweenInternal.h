@@ -190,6 +190,7 @@ struct Slot {
     bool finishing = false;  // completing an endless tween: the current loop is the last
     bool freshLoop = false;  // a sequence's next sweep includes items at its current time
     bool inert = false;      // nested tween whose linked target died: left alone
+    bool rewindDue = false;  // a sequence reached a restart joint: its items rewind once time moves on
     bool snapping = false;
     unsigned char callbacks = 0;  // CallbackBit set
     Ease ease = kDefaultEase;

@@ -485,7 +485,7 @@ void TweenManager::StepRoot(std::uint32_t index, float dt) {
         s.delayLeft = 0.f;
     }
     s.busy = true;
-    if (s.started && s.duration > kInstant && dt > 0.f && dt < s.duration - s.local - kReach) {
+    if (s.started && !s.rewindDue && s.duration > kInstant && dt > 0.f && dt < s.duration - s.local - kReach) {
         // The usual frame: somewhere inside the current loop, no joint to handle.
         const float from = s.local;
         s.local += dt;
@@ -571,6 +571,10 @@ bool TweenManager::Forward(std::uint32_t index, float amount) {
         if (!MoveInner(index, 0.f, d)) return false;
         return Fire(s, tween_detail::kOnUpdate) && Fire(s, tween_detail::kOnStepComplete) && Fire(s, tween_detail::kOnComplete);
     }
+    if (s.rewindDue && amount > 0.f) {
+        s.rewindDue = false;
+        if (!RewindItems(index)) return false;
+    }
     bool moved = false;
     int crossings = 0;
     for (;;) {
@@ -599,7 +603,12 @@ bool TweenManager::Forward(std::uint32_t index, float amount) {
         if (s.loops < 0 && s.loop >= (1 << 30)) s.loop -= 1 << 30;  // endless: keep the parity, stay in range
         s.local = 0.f;
         if (RestartsChildren(s)) {
-            if (!Rewind(index)) return false;
+            // With no time left the items keep showing the loop's end until the next step.
+            if (amount <= 0.f) {
+                s.rewindDue = true;
+            } else if (!RewindItems(index)) {
+                return false;
+            }
         }
         if (s.loops < 0 && ++crossings >= kMaxLoopsPerStep) break;
     }
@@ -613,6 +622,8 @@ bool TweenManager::Backward(std::uint32_t index, float amount) {
     if (!s.started) return true;
     const float d = s.duration;
     s.complete = false;
+    bool itemsAtEnd = s.rewindDue;  // still showing the previous loop's end
+    s.rewindDue = false;
     bool moved = false;
     while (amount > 0.f) {
         if (amount < s.local) {
@@ -630,7 +641,9 @@ bool TweenManager::Backward(std::uint32_t index, float amount) {
         if (s.loop == 0) break;
         --s.loop;
         s.local = d;
-        if (RestartsChildren(s)) {
+        const bool settle = RestartsChildren(s) && !itemsAtEnd;
+        itemsAtEnd = false;
+        if (settle) {
             // The previous loop ended with every item at its end: put them there before going back.
             Silent quiet(silent_);
             s.freshLoop = true;
@@ -761,21 +774,32 @@ bool TweenManager::Apply(std::uint32_t index, float t) {
 
 bool TweenManager::Rewind(std::uint32_t index) {
     Slot& s = At(index);
-    if (!s.started) return true;
-    Silent quiet(silent_);
-    if (s.body.Is<SequenceBody>()) {
-        // Latest first, so an earlier item's start value is what remains.
-        for (std::size_t k = s.children.size(); k-- > 0;) {
-            if (!Rewind(s.children[k].index)) return false;
-        }
+    if (!s.started || s.inert) return true;
+    if (LinkDead(s)) {  // never write to a target that is gone
+        s.inert = true;
+        return true;
     }
+    Silent quiet(silent_);
+    if (!RewindItems(index)) return false;
     s.loop = 0;
     s.local = 0.f;
     s.complete = false;
     s.finishing = false;
+    s.rewindDue = false;
     s.freshLoop = true;
     if (s.body.Is<SequenceBody>() || s.body.Is<CallBody>()) return RootAlive();
     return Apply(index, 0.f);
+}
+
+bool TweenManager::RewindItems(std::uint32_t index) {
+    Slot& s = At(index);
+    Silent quiet(silent_);
+    // Latest first, so an earlier item's start value is what remains.
+    for (std::size_t k = s.children.size(); k-- > 0;) {
+        if (!Rewind(s.children[k].index)) return false;
+    }
+    s.freshLoop = true;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -811,6 +835,10 @@ void TweenManager::RestartNow(std::uint32_t index) {
     Slot& s = At(index);
     if (s.busy) {
         s.pending = PendingOp::Restart;
+        return;
+    }
+    if (LinkDead(s)) {
+        KillSlot(index, true);
         return;
     }
     Scope scope(*this);

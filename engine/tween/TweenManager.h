@@ -148,7 +148,8 @@ private:
     bool DriveForward(const tween_detail::Child& child, float from, float to, bool includeFrom);
     bool DriveBackward(const tween_detail::Child& child, float from, float to);
     bool Apply(std::uint32_t index, float inner);
-    bool Rewind(std::uint32_t index);
+    bool Rewind(std::uint32_t index);       // back to the start, values included, silently
+    bool RewindItems(std::uint32_t index);  // a sequence's items only (a loop restarting)
     bool Fire(Slot& s, tween_detail::CallbackBit which);
     bool RootAlive() const;
     bool LinkDead(const Slot& s) const;

@@ -100,6 +100,32 @@ TEST_F(Sequences, RestartLoopsRewindEveryItem) {
     }
 }
 
+TEST_F(Sequences, FiniteLoopsCountAndFinish) {
+    Value restart, yoyo;
+    int restartSteps = 0, yoyoSteps = 0, completes = 0;
+    Sequence r = tween::NewSequence()
+                     .Append(tween::To(restart.Get(), restart.Set(), 1.f, 0.5f).SetEase(Ease::Linear))
+                     .SetLoops(3)
+                     .SetOnStepComplete([&] { ++restartSteps; })
+                     .SetOnComplete([&] { ++completes; });
+    Sequence y = tween::NewSequence()
+                     .Append(tween::To(yoyo.Get(), yoyo.Set(), 1.f, 0.5f).SetEase(Ease::Linear))
+                     .SetLoops(2, LoopType::Yoyo)
+                     .SetOnStepComplete([&] { ++yoyoSteps; })
+                     .SetOnComplete([&] { ++completes; });
+    Run(4, 0.25f);
+    EXPECT_FALSE(y.IsActive());
+    EXPECT_EQ(yoyo.v, 0.f);
+    EXPECT_EQ(yoyoSteps, 2);
+    EXPECT_TRUE(r.IsActive());
+    EXPECT_FLOAT_EQ(restart.v, 1.f);
+    Run(2, 0.25f);
+    EXPECT_FALSE(r.IsActive());
+    EXPECT_EQ(restart.v, 1.f);
+    EXPECT_EQ(restartSteps, 3);
+    EXPECT_EQ(completes, 2);
+}
+
 TEST_F(Sequences, YoyoLoopsPlayTheTimelineBackwards) {
     glm::vec2 wings(0.f);
     Sequence seq = tween::NewSequence()
@@ -117,6 +143,29 @@ TEST_F(Sequences, YoyoLoopsPlayTheTimelineBackwards) {
     Run(1, 0.25f);
     EXPECT_EQ(wings, glm::vec2(15.f, -15.f));
     EXPECT_TRUE(seq.IsPlaying());
+}
+
+TEST_F(Sequences, AYoyoMirrorsNestedRestartLoopsExactly) {
+    // Going back over a nested sequence with restart loops must retrace every loop, not just rewind.
+    Value v, w;
+    Sequence inner = tween::NewSequence()
+                         .Append(tween::To(v.Get(), v.Set(), 1.f, 0.25f).SetEase(Ease::InQuad))
+                         .SetLoops(2);
+    tween::NewSequence()
+        .Append(inner)
+        .Join(tween::To(w.Get(), w.Set(), 2.f, 0.5f).SetLoops(2, LoopType::Restart))
+        .SetLoops(2, LoopType::Yoyo);
+    constexpr int kSteps = 25;  // 0.04 s each: one way; joints at 0.25 are never hit exactly
+    std::vector<std::pair<float, float>> there;
+    for (int i = 0; i < kSteps; ++i) {
+        manager.Step(0.04f, 0.04f);
+        there.emplace_back(v.v, w.v);
+    }
+    for (int i = kSteps - 2; i >= 0; --i) {
+        manager.Step(0.04f, 0.04f);
+        EXPECT_NEAR(v.v, there[static_cast<std::size_t>(i)].first, 1e-4f) << "step back " << i;
+        EXPECT_NEAR(w.v, there[static_cast<std::size_t>(i)].second, 1e-4f) << "step back " << i;
+    }
 }
 
 TEST_F(Sequences, CallbacksFireInBothDirectionsOfAYoyo) {
@@ -225,11 +274,12 @@ TEST_F(Sequences, AnItemWhoseTargetDiedIsLeftAlone) {
     tween::NewSequence()
         .Append(tween::To(a.Get(), a.Set(), 1.f, 0.5f).SetLink(target.get()))
         .Join(tween::To(b.Get(), b.Set(), 1.f, 0.5f))
+        .SetLoops(2)
         .SetOnComplete([&] { ++completes; });
     Run(1, 0.25f);
     const int writes = a.writes;
     target.reset();
-    Run(1, 0.25f);
+    Run(3, 0.25f);  // across the restart, which rewinds every item
     EXPECT_EQ(a.writes, writes);
     EXPECT_EQ(b.v, 1.f);
     EXPECT_EQ(completes, 1);

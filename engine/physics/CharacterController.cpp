@@ -77,7 +77,7 @@ void CharacterController::Depenetrate(const WorldShape& base, glm::vec3 origin, 
     for (int push = 0; push < kMaxPushes; ++push) {
         WorldShape shape = base;
         Translate(shape, position - origin);
-        const std::size_t count = world->ComputePenetrations(shape, this, hits, std::size(hits));
+        const std::size_t count = world->ComputePenetrations(shape, gameObject(), hits, std::size(hits));
         const PhysicsWorld::Penetration* deepest = nullptr;
         for (std::size_t i = 0; i < count; ++i) {
             const auto& h = hits[i];

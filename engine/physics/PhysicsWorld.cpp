@@ -574,14 +574,13 @@ std::size_t PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vec
     return out.size();
 }
 
-std::size_t PhysicsWorld::ComputePenetrations(const WorldShape& shape, const Collider* ignore, Penetration* out,
+std::size_t PhysicsWorld::ComputePenetrations(const WorldShape& shape, const GameObject* ignored, Penetration* out,
                                               std::size_t capacity) const {
     const Aabb box = physics_detail::ShapeAabb(shape);
-    const GameObject* ignored = ignore ? ignore->gameObject() : nullptr;
     std::size_t count = 0;
     for (Collider* c : colliders_) {
         if (count == capacity) break;
-        if (!c || !c->IsAlive() || c->isTrigger || c == ignore || (ignored && c->gameObject() == ignored)) continue;
+        if (!c || !c->IsAlive() || c->isTrigger || (ignored && c->gameObject() == ignored)) continue;
         const WorldShape other = c->BuildShape();
         if (!box.Overlaps(physics_detail::ShapeAabb(other))) continue;
         glm::vec3 n;

@@ -39,6 +39,7 @@
 namespace engine {
 
 class Engine;
+class GameObject;
 class Rigidbody;
 class CharacterController;
 
@@ -77,7 +78,7 @@ public:
         glm::vec3 normal{0.0f};
         float depth = 0.0f;
     };
-    std::size_t ComputePenetrations(const physics_detail::WorldShape& shape, const Collider* ignore,
+    std::size_t ComputePenetrations(const physics_detail::WorldShape& shape, const GameObject* ignore,
                                     Penetration* out, std::size_t capacity) const;
 
     std::size_t ColliderCount() const { return liveColliders_; }

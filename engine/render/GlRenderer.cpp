@@ -143,6 +143,14 @@ struct MeshItem {
 
 // Shader, cull, depth write, depth test and main texture packed so that sorting by the key
 // groups draws that need no state change between them.
+// How far the crack pattern has spread, 0..1: the overlay's "_DestroyAmount", or a model's
+// "_DestroyStage" (-1 none, 0..9).
+float CrackAmount(const Material& m) {
+    if (m.Shader() == ShaderKind::Cracks) return std::clamp(m.GetFloat("_DestroyAmount", 0.0f), 0.0f, 1.0f);
+    const int stage = m.GetInt("_DestroyStage", -1);
+    return stage < 0 ? 0.0f : static_cast<float>(std::min(stage, 9) + 1) / 10.0f;
+}
+
 std::uint64_t StateKey(const Material& m, bool transparent) {
     const auto& texture = m.MainTexture();
     const std::uint64_t textureId = texture ? texture->Id() : 0;
@@ -250,7 +258,7 @@ public:
         lit_.ambientGround = glGetUniformLocation(litProgram_, "uAmbientGround");
         lit_.fogColor = glGetUniformLocation(litProgram_, "uFogColor");
         lit_.fog = glGetUniformLocation(litProgram_, "uFog");
-        lit_.unlit = glGetUniformLocation(litProgram_, "uUnlit");
+        lit_.mode = glGetUniformLocation(litProgram_, "uMode");
         lit_.blend = glGetUniformLocation(litProgram_, "uBlend");
         glUseProgram(litProgram_);
         glUniform1i(glGetUniformLocation(litProgram_, "uTexture"), 0);
@@ -406,8 +414,9 @@ protected:
         const auto pass = CurrentPass();
         const auto index = static_cast<std::uint32_t>(meshItems_.size());
         const bool transparent = material.IsTransparent();
-        const MeshInstance instance{model, material.GetColor("_Color", glm::vec4(1.0f)),
-                                    material.GetColor("_EmissionColor", glm::vec4(0.0f))};
+        MeshInstance instance{model, material.GetColor("_Color", glm::vec4(1.0f)),
+                              material.GetColor("_EmissionColor", glm::vec4(0.0f))};
+        instance.emission.w = CrackAmount(material);
         meshItems_.push_back(MeshItem{&mesh, &material, instance, StateKey(material, transparent), pass, order_++});
         if (material.IsTransparent()) {
             const glm::vec3 center = glm::vec3(model * glm::vec4(mesh.LocalBounds().Center(), 1.0f));
@@ -552,13 +561,15 @@ private:
 
     struct LitUniforms {
         GLint viewProj = -1, cameraPos = -1, toLight = -1, keyColor = -1, ambientSky = -1, ambientGround = -1,
-              fogColor = -1, fog = -1, unlit = -1, blend = -1;
+              fogColor = -1, fog = -1, mode = -1, blend = -1;
     };
 
     std::uint32_t CurrentPass() const { return static_cast<std::uint32_t>(passes_.size() - 1); }
 
+    // Non-finite input (a broken transform) sorts as depth 0 instead of breaking the sort.
     float ViewDepth(glm::vec3 world) const {
-        return glm::dot(world - passes_.back().camera.position, cameraForward_);
+        const float depth = glm::dot(world - passes_.back().camera.position, cameraForward_);
+        return std::isfinite(depth) ? depth : 0.0f;
     }
 
     // Starts (or continues) a canvas batch that can take the given textures (0: any).
@@ -974,7 +985,7 @@ private:
 
     void ApplyMaterial(const Material& m, bool transparent) {
         const ShaderKind shader = m.Shader();
-        glUniform1i(lit_.unlit, shader == ShaderKind::Unlit || shader == ShaderKind::Sprite ? 1 : 0);
+        glUniform1i(lit_.mode, shader == ShaderKind::Cracks ? 2 : shader == ShaderKind::Unlit || shader == ShaderKind::Sprite ? 1 : 0);
         glUniform1i(lit_.blend, transparent ? 1 : 0);
         const auto& tex = m.MainTexture();
         glActiveTexture(GL_TEXTURE0);
@@ -1000,7 +1011,7 @@ private:
             glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) + i * sizeof(glm::vec4)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
-        glVertexAttribPointer(9, 3, GL_FLOAT, GL_FALSE, stride,
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(base + offsetof(MeshInstance, emission)));
     }
 

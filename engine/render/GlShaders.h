@@ -1,8 +1,8 @@
 // engine/render/GlShaders.h — GLSL 3.30 sources of the built-in shaders (internal to the GL
 // renderer).
 //
-// Lit:    meshes; per-face normals, key light + hemispheric ambient, linear fog; unlit and
-//         alpha variants by uniform. Textures and outputs use premultiplied alpha.
+// Lit:    meshes; per-face normals, key light + hemispheric ambient, linear fog; unlit, alpha
+//         and crack-overlay variants by uniform. Textures and outputs use premultiplied alpha.
 // Canvas: every quad-based thing (UI quads and text, world text and quads, particles, shadow
 //         discs); the vertex carries the mode, fill and corner parameters so one batch can mix
 //         sprites, plain quads and text.
@@ -18,7 +18,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in mat4 aModel;     // per instance, locations 4..7
 layout(location = 8) in vec4 aTint;      // per instance: the material's "_Color"
-layout(location = 9) in vec3 aEmission;  // per instance: the material's "_EmissionColor"
+layout(location = 9) in vec4 aEmission;  // per instance: "_EmissionColor" rgb, crack amount in w
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 out vec3 vNormal;
@@ -26,7 +26,7 @@ out vec4 vColor;
 out vec2 vUv;
 out float vDistance;
 flat out vec4 vTint;
-flat out vec3 vEmission;
+flat out vec4 vEmission;
 void main() {
     vTint = aTint;
     vEmission = aEmission;
@@ -45,31 +45,67 @@ in vec4 vColor;
 in vec2 vUv;
 in float vDistance;
 flat in vec4 vTint;
-flat in vec3 vEmission;
+flat in vec4 vEmission;
 uniform vec3 uToLight;
 uniform vec3 uKeyColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uFog;          // start, end, enabled
-uniform int uUnlit;
+uniform int uMode;          // 0 lit, 1 unlit, 2 crack overlay
 uniform int uBlend;         // 0 opaque, 1 alpha
 uniform sampler2D uTexture; // premultiplied
 out vec4 outColor;
+
+vec2 Hash2(vec2 p) {
+    p = vec2(dot(p, vec2(127.1, 311.7)), dot(p, vec2(269.5, 183.3)));
+    return fract(sin(p) * 43758.5453);
+}
+
+// Crack lines in uv space: the borders of a jittered cell pattern, revealed outwards from the
+// middle as `amount` (0..1) grows. Returns the line coverage.
+float Cracks(vec2 uv, float amount) {
+    vec2 g = uv * 3.5;
+    vec2 cell = floor(g), f = fract(g);
+    float d1 = 8.0, d2 = 8.0;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            vec2 o = vec2(float(x), float(y));
+            vec2 p = o + Hash2(cell + o) - f;
+            float d = dot(p, p);
+            if (d < d1) { d2 = d1; d1 = d; } else if (d < d2) { d2 = d; }
+        }
+    }
+    float edge = sqrt(d2) - sqrt(d1);
+    float width = 0.03 + 0.07 * amount;
+    float line = 1.0 - smoothstep(width * 0.5, width, edge);
+    float reach = 0.15 + 0.75 * amount;
+    float mask = 1.0 - smoothstep(reach - 0.08, reach, distance(uv, vec2(0.5)));
+    return line * mask * (0.55 + 0.45 * amount);
+}
+
 void main() {
+    float crackAmount = vEmission.w;
+    if (uMode == 2) {
+        float c = crackAmount > 0.0 ? Cracks(vUv, crackAmount) : 0.0;
+        float ca = c * vTint.a;
+        outColor = vec4(vTint.rgb * ca, ca);
+        return;
+    }
     vec4 base = vColor * vTint;
     vec4 tex = texture(uTexture, vUv);
     // Opaque draws ignore alpha entirely; blended ones premultiply it.
     float a = uBlend == 0 ? 1.0 : base.a * tex.a;
     vec3 rgb = base.rgb * tex.rgb * (uBlend == 0 ? 1.0 : base.a);
-    if (uUnlit == 0) {
+    if (crackAmount > 0.0) rgb *= 1.0 - 0.75 * Cracks(vUv, crackAmount);
+    if (uMode == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         float key = max(dot(n, uToLight), 0.0);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         rgb = rgb * (ambient + uKeyColor * key);
     }
-    rgb += vEmission * a;
+    rgb += vEmission.rgb * a;
     if (uFog.z > 0.5) {
         float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
         rgb = mix(rgb, uFogColor * a, f);

@@ -11,6 +11,9 @@
 //                             8 always                                              [4]
 //   "_ZWrite"         int     1 writes depth, 0 does not           [1 opaque, 0 transparent]
 //   "_Cull"           int     0 none, 1 front, 2 back                               [2]
+//   "_DestroyAmount"  float   Cracks: how far the cracks have spread, 0..1           [0]
+//   "_DestroyStage"   int     other shaders: cracks darken the surface at stages
+//                             0..9 (-1 none), in the mesh's uvs                     [-1]
 //
 // Instance() copies a material so that one renderer can change its copy (a miner's colour)
 // without touching the shared one. Draw batching groups draws by material object, so draws
@@ -34,6 +37,7 @@ enum class ShaderKind {
     Unlit,        // opaque, colour and texture only, fogged
     Transparent,  // lit like LitFlat, alpha-blended, sorted back to front
     Sprite,       // unlit, textured, alpha-blended, sorted back to front (decals, overlays)
+    Cracks,       // crack overlay in the mesh's uvs, growing with "_DestroyAmount"; blended
 };
 
 enum class PropertyType { Float, Int, Color, Texture };
@@ -54,7 +58,9 @@ public:
 
     ShaderKind Shader() const { return shader_; }
     void SetShader(ShaderKind shader) { shader_ = shader; }
-    bool IsTransparent() const { return shader_ == ShaderKind::Transparent || shader_ == ShaderKind::Sprite; }
+    bool IsTransparent() const {
+        return shader_ == ShaderKind::Transparent || shader_ == ShaderKind::Sprite || shader_ == ShaderKind::Cracks;
+    }
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

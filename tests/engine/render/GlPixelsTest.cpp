@@ -63,6 +63,7 @@ Mesh FacingQuad(float size) {
     const float h = size * 0.5f;
     d.positions = {{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}};
     d.normals.assign(4, glm::vec3(0, 0, -1));
+    d.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     d.indices = {0, 1, 2, 0, 2, 3};
     return Mesh(std::move(d), "quad");
 }
@@ -213,6 +214,28 @@ TEST_F(GlRendererTest, TransparentDrawsAreSortedBackToFront) {
     EXPECT_EQ(a, b);
     EXPECT_GT(a.r, a.b);  // red is in front, so it dominates
     EXPECT_GT(a.b, 40);   // blue shows through
+}
+
+TEST_F(GlRendererTest, CrackOverlaySpreadsWithDestroyAmount) {
+    const Mesh quad = FacingQuad(4.0f);
+    Material cracks(ShaderKind::Cracks);
+    cracks.SetColor({0, 0, 0, 1});
+    const auto countDark = [&](float amount) {
+        cracks.SetFloat("_DestroyAmount", amount);
+        r->BeginFrame(kSize);
+        r->Begin3D(FlatCamera(), NoFog());
+        r->DrawMesh(quad, cracks, glm::translate(glm::mat4(1.0f), {0, 0, 5}));
+        r->End3D();
+        r->EndFrame();
+        int dark = 0;
+        for (int y = 0; y < kSize.y; y += 2)
+            for (int x = 0; x < kSize.x; x += 2) dark += Pixel(x, y).b < 40;
+        return dark;
+    };
+    const int none = countDark(0.0f), some = countDark(0.3f), most = countDark(1.0f);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(some, 0);
+    EXPECT_GT(most, some * 2);
 }
 
 TEST_F(GlRendererTest, DrawsBatchByRenderStateAndKeepTheirOwnColours) {

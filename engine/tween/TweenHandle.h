@@ -5,6 +5,7 @@
 //   Getter<T>, Setter<T>, TweenCallback   the callables a tween drives (small captures stay inline)
 //   Tween                                 weak handle to a running tween, with its settings and controls
 //   Sequence                              weak handle to a timeline of tweens, intervals and callbacks
+//
 // Tweens are created by TweenManager (TweenManager.h) or, for game code, by the engine::tween
 // functions in Tween.h.
 //
@@ -13,7 +14,8 @@
 // scale, the real clock does not); loops restart, play back and forth (yoyo) or add their change
 // again (incremental). After the last loop it calls OnStepComplete and OnComplete, then is killed
 // (OnKill) unless auto-kill is off. Time left over at a joint (delay → start, loop → loop, one step
-// of a sequence → the next) is carried over, so nothing drifts by a frame.
+// of a sequence → the next) is carried over, so nothing drifts by a frame; a step that ends within
+// 10 µs of a joint counts as reaching it (summed float frame times fall short by an ulp).
 //
 // Handles are weak: once a tween is killed (finished, killed by hand, or its linked Object died) its
 // handle reads inactive, even after the slot is reused, and every operation on it does nothing.

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "framework/boot/AppCoreSettings.h"
+#include "framework/helpers/ServiceInstance.h"
 #include "framework/prefs/DataManager.h"
 
 namespace framework {
@@ -53,24 +54,12 @@ DataContainer* dataContainer() {
 }  // namespace
 
 void TapticManager::Awake() {
-    if (TapticManager* existing = instance_.Get(); existing && existing != this) {
-        gameObject()->SetActive(false);
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
-    Init();
+    if (ClaimServiceInstance(instance_, this, SecondInstance::DeactivateAndDestroy)) Init();
 }
 
+// No client configured: requests are dropped.
 void TapticManager::Init() {
-    _tapticClient.Reset();
-    const std::string& name = AppCoreSettings::Instance().optionalManagers.tapticClient;
-    if (name.empty()) return;  // no client: requests are dropped
-    engine::GameObject* prefab = engine::Engine::Current().GetPrefab(name);  // logs an unknown name
-    if (!prefab) return;
-    _tapticClient = prefab->GetComponent<TapticClient>();
-    if (!_tapticClient) engine::Log::Errorf("TapticManager: the prefab '{}' holds no haptics client.", name);
+    _tapticClient = FindPrefabComponent<TapticClient>(AppCoreSettings::Instance().optionalManagers.tapticClient, "TapticManager");
 }
 
 bool TapticManager::TapticEnabled() const {

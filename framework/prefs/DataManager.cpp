@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/helpers/ConvertExtensions.h"
+#include "framework/helpers/ServiceInstance.h"
 #include "framework/prefs/JsonManager.h"
 
 namespace framework {
@@ -46,12 +47,7 @@ void DataContainer::SetVillageTutorialComplete(bool value) { SetBool(PrefsKey::V
 engine::Ref<DataManager> DataManager::instance_;
 
 void DataManager::Awake() {
-    if (DataManager* existing = instance_.Get(); existing && existing != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (!ClaimServiceInstance(instance_, this, SecondInstance::Destroy)) return;
 
     if (JsonManager* json = JsonManager::Instance()) {
         jsonConverter_ = &json->GetJsonClient();

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "framework/boot/AppCoreSettings.h"
+#include "framework/helpers/ServiceInstance.h"
 
 namespace framework {
 
@@ -82,23 +83,11 @@ std::optional<nlohmann::json> EngineJsonClient::ReadText(std::string_view text, 
 engine::Ref<JsonManager> JsonManager::instance_;
 
 void JsonManager::Awake() {
-    if (JsonManager* existing = instance_.Get(); existing && existing != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
-    Init();
+    if (ClaimServiceInstance(instance_, this, SecondInstance::Destroy)) Init();
 }
 
 void JsonManager::Init() {
-    jsonClient_.Reset();
-    const std::string& name = AppCoreSettings::Instance().optionalManagers.jsonClient;
-    if (name.empty()) return;
-    engine::GameObject* prefab = engine::Engine::Current().GetPrefab(name);  // logs an unknown name
-    if (!prefab) return;
-    jsonClient_ = prefab->GetComponent<JsonClient>();
-    if (!jsonClient_) engine::Log::Errorf("JsonManager: the prefab '{}' holds no JSON client.", name);
+    jsonClient_ = FindPrefabComponent<JsonClient>(AppCoreSettings::Instance().optionalManagers.jsonClient, "JsonManager");
 }
 
 const IJsonConverter& JsonManager::GetJsonClient() const {

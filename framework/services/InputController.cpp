@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "framework/helpers/ServiceInstance.h"
 
 namespace framework {
 
@@ -44,12 +45,7 @@ float MouseData::TouchDurationUnscaled() const {
 engine::Ref<InputController> InputController::instance_;
 
 void InputController::Awake() {
-    if (instance_ && instance_.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (!ClaimServiceInstance(instance_, this, SecondInstance::Destroy)) return;
     engine::Engine::Current().GetInput().SetMultiTouchEnabled(false);  // track one pointer only
     _mouseData = MouseData::GetDefaultFromUpdate();
 }

@@ -2,19 +2,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "framework/helpers/ServiceInstance.h"
 
 namespace framework {
 
 engine::Ref<MonoHelpers> MonoHelpers::instance_;
 
 void MonoHelpers::Awake() {
-    if (instance_ && instance_.Get() != this) {
-        gameObject()->SetActive(false);
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (!ClaimServiceInstance(instance_, this, SecondInstance::DeactivateAndDestroy)) return;
 }
 
 engine::RoutineHandle MonoHelpers::Run(engine::Routine routine) {

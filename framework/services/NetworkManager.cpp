@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "framework/helpers/ServiceInstance.h"
 #include "engine/net/Reachability.h"
 #include "framework/boot/AppCoreSettings.h"
 
@@ -35,13 +36,7 @@ engine::Ref<NetworkManager> NetworkManager::instance_;
 void NetworkManager::SetProbeFactory(ProbeFactory factory) { probeFactory() = std::move(factory); }
 
 void NetworkManager::Awake() {
-    if (instance_ && instance_.Get() != this) {
-        gameObject()->SetActive(false);
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (!ClaimServiceInstance(instance_, this, SecondInstance::DeactivateAndDestroy)) return;
     if (probeFactory()) probe_ = probeFactory()();
     if (!probe_) probe_ = std::make_unique<EngineProbe>();
     StartRoutine(CheckRoutine());

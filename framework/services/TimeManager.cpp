@@ -4,18 +4,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "framework/helpers/ServiceInstance.h"
 
 namespace framework {
 
 engine::Ref<TimeManager> TimeManager::instance_;
 
 void TimeManager::Awake() {
-    if (instance_ && instance_.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (!ClaimServiceInstance(instance_, this, SecondInstance::Destroy)) return;
     lastTimeScale_ = engine::Engine::Current().TimeScale();
     _isPaused = lastTimeScale_ == 0.0f;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenPhase.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
 
@@ -43,9 +44,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
 
     engine::Engine& e = *engine_;
-    e.SetPhaseHook(engine::Phase::Tweens, [this] {
-        tweens_->Step(engine_->DeltaTime(), engine_->UnscaledDeltaTime());
-    });
+    engine::InstallTweenPhase(e, tweens_.get());
     e.SetPhaseHook(engine::Phase::Audio, [this] { audio_->Advance(engine_->UnscaledDeltaTime()); });
     e.SetPhaseHook(engine::Phase::FrameEnd, [this] { store_->Flush(); });
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenPhase.h"
 #include "framework/audio/AudioGroup.h"
 #include "framework/audio/AudioStream.h"
 #include "framework/audio/SFXManager.h"
@@ -23,7 +24,7 @@ protected:
     Sound() {
         engine::KeyValueStore::SetCurrent(&store);
         engine::TweenManager::SetCurrent(&tweens);
-        eng->SetPhaseHook(engine::Phase::Tweens, [this] { tweens.Step(eng->DeltaTime(), eng->UnscaledDeltaTime()); });
+        engine::InstallTweenPhase(*eng, &tweens);
         eng->SetPhaseHook(engine::Phase::Audio, [this] { audio.System().Advance(eng->UnscaledDeltaTime()); });
     }
     ~Sound() override {

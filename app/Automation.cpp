@@ -169,10 +169,88 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
                     {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}, {"timeScale", e.TimeScale()},
                     {"frame", e.FrameCount()}};
     });
+    // ---- Input: aimed at a screen point ("x", "y") or at an object ("path") -------------------
+    AddCommand("press", [this, &e](const json& cmd) {
+        const glm::vec2 at = PointOf(cmd, "");
+        e.GetInput().QueuePointerButton(true, at);
+        e.RunFrames(1);
+        return json{{"x", at.x}, {"y", at.y}, {"frame", e.FrameCount()}};
+    });
+    AddCommand("release", [this, &e](const json& cmd) {
+        const glm::vec2 at = cmd.contains("x") || cmd.contains("path") ? PointOf(cmd, "") : e.GetInput().PointerPosition();
+        e.GetInput().QueuePointerButton(false, at);
+        e.RunFrames(1);
+        return json{{"x", at.x}, {"y", at.y}, {"frame", e.FrameCount()}};
+    });
+    AddCommand("tap", [this, &e](const json& cmd) {
+        const glm::vec2 at = PointOf(cmd, "");
+        const int count = intArg(cmd, "count", 1, 1, 10);
+        for (int i = 0; i < count; ++i) {
+            e.GetInput().QueuePointerButton(true, at);
+            e.GetInput().QueuePointerButton(false, at);
+            e.RunFrames(2);  // down in one frame, up (and the click) in the next
+        }
+        return json{{"x", at.x}, {"y", at.y}, {"frame", e.FrameCount()}};
+    });
+    AddCommand("drag", [this, &e](const json& cmd) {
+        const glm::vec2 from = PointOf(cmd, "from");
+        const glm::vec2 to = PointOf(cmd, "to");
+        const int steps = intArg(cmd, "steps", 10, 1, 10'000);
+        engine::Input& in = e.GetInput();
+        in.QueuePointerButton(true, from);
+        e.RunFrames(1);
+        for (int i = 1; i <= steps; ++i) {
+            in.QueuePointerMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+            e.RunFrames(1);
+        }
+        in.QueuePointerButton(false, to);
+        e.RunFrames(1);
+        return json{{"from", {from.x, from.y}}, {"to", {to.x, to.y}}, {"frame", e.FrameCount()}};
+    });
+    AddCommand("key", [&e](const json& cmd) {
+        if (!cmd.contains("key") || !cmd["key"].is_string()) throw CommandError("\"key\" (a key name) is required");
+        const engine::Key key = engine::KeyFromName(cmd["key"].get<std::string>());
+        if (key == engine::Key::None) throw CommandError("unknown key '" + cmd["key"].get<std::string>() + "'");
+        const std::string action = cmd.value("action", std::string("tap"));
+        if (action != "tap" && action != "down" && action != "up") throw CommandError("\"action\" is tap, down or up");
+        if (action != "up") {
+            e.GetInput().QueueKey(key, true);
+            e.RunFrames(1);
+        }
+        if (action != "down") {
+            e.GetInput().QueueKey(key, false);
+            e.RunFrames(1);
+        }
+        return json{{"key", std::string(engine::KeyName(key))}, {"frame", e.FrameCount()}};
+    });
+
     AddCommand("quit", [this](const json&) {
         quit_ = true;
         return json::object();
     });
+}
+
+glm::vec2 Automation::PointOf(const json& cmd, const char* prefix) const {
+    const std::string p(prefix);
+    // "from"/"to" may be a path string, an [x, y] pair, or the plain "x"/"y"/"path" fields.
+    if (!p.empty()) {
+        if (!cmd.contains(p)) throw CommandError("\"" + p + "\" is required (a path or [x, y])");
+        const json& v = cmd[p];
+        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+            return {v[0].get<float>(), v[1].get<float>()};
+        if (v.is_string()) return PointOf(json{{"path", v}}, "");
+        throw CommandError("\"" + p + "\" must be a path or [x, y]");
+    }
+    if (cmd.contains("path")) {
+        const engine::GameObject& g = requireObject(runtime_.Engine(), cmd);
+        if (!locator_) throw CommandError("screen positions of objects are not available in this run");
+        auto at = locator_(g);
+        if (!at) throw CommandError("'" + g.Path() + "' is not on the screen");
+        return *at;
+    }
+    const double x = numberArg(cmd, "x"), y = numberArg(cmd, "y");
+    if (std::abs(x) > 1e6 || std::abs(y) > 1e6) throw CommandError("the point is far outside the screen");
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 void Automation::AddCommand(std::string name, Handler handler) { commands_[std::move(name)] = std::move(handler); }

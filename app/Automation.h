@@ -5,10 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <glm/vec2.hpp>
+
 #include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <string_view>
+
+namespace engine {
+class GameObject;
+}
 
 namespace app {
 
@@ -27,10 +34,17 @@ public:
     using Handler = std::function<nlohmann::json(const nlohmann::json& command)>;
     void AddCommand(std::string name, Handler handler);
 
+    // Where an object is on the screen (pixels, origin bottom left), for input aimed at a path.
+    using ScreenLocator = std::function<std::optional<glm::vec2>(const engine::GameObject&)>;
+    void SetScreenLocator(ScreenLocator locator) { locator_ = std::move(locator); }
+
 private:
     Runtime& runtime_;
     std::map<std::string, Handler, std::less<>> commands_;
     bool quit_ = false;
+    ScreenLocator locator_;
+
+    glm::vec2 PointOf(const nlohmann::json& command, const char* prefix) const;
 };
 
 

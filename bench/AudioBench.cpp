@@ -3,43 +3,14 @@
 // buffer, which must stay 0 on the audio thread.
 #include "engine/audio/AudioMixer.h"
 
+#include "AllocCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace {
-std::atomic<long> benchAllocations{0};
-}  // namespace
-
-// Weak, counting replacements of the global allocator: if another benchmark file brings its own,
-// that one wins and the allocation counter below reports -1 instead of a wrong figure.
-__attribute__((weak)) void* operator new(std::size_t size) {
-    benchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((weak)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    benchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-__attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((weak)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-// True when `operator new` above is the one in use.
-bool AllocationsCounted() {
-    const long before = benchAllocations.load();
-    int* probe = new int(1);
-    benchmark::DoNotOptimize(probe);
-    delete probe;
-    return benchAllocations.load() != before;
-}
 
 // 32 voices as a busy moment in the game sounds: mono and stereo clips of a second, most at odd
 // pitches (so the resampler interpolates), some muted or looping, a few with spatial fall-off.
@@ -65,15 +36,14 @@ void BM_AudioMixer_Mix32Voices512Frames(benchmark::State& state) {
     FillWith32Voices(mixer);
     constexpr int kFrames = 512;
     std::vector<float> out(kFrames * engine::AudioMixer::kChannels);
-    const bool counted = AllocationsCounted();
-    const long before = benchAllocations.load();
+    const auto before = bench::AllocationCount();
     for (auto _ : state) {
         mixer.Mix(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     const double buffers = static_cast<double>(state.iterations());
-    state.counters["allocs_per_buffer"] = counted ? static_cast<double>(benchAllocations.load() - before) / buffers : -1.0;
+    state.counters["allocs_per_buffer"] = static_cast<double>(bench::AllocationCount() - before) / buffers;
     state.counters["voice_samples"] = benchmark::Counter(32.0 * kFrames, benchmark::Counter::kIsIterationInvariantRate |
                                                                              benchmark::Counter::kInvert);
 }

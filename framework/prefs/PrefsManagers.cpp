@@ -55,9 +55,12 @@ std::string EncryptedPrefs::Digest(PrefsKey key, char type, std::string_view tex
               reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac.data(), &length)) {
         return {};
     }
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", mac[i]);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex(length * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        hex[2 * i] = kDigits[mac[i] >> 4];
+        hex[2 * i + 1] = kDigits[mac[i] & 0xF];
+    }
     return hex;
 }
 

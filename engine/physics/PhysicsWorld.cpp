@@ -353,7 +353,11 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
         const float vn = glm::dot(v + glm::cross(w, r), sc.contact.normal);
         sc.targetVelocity = vn < -kBounceThreshold ? -sc.targetVelocity * vn : 0.0f;
     }
+    // Bodies meet only static things, so the contacts of one body converge on their own; stop as
+    // soon as an iteration changes nothing worth keeping.
+    const float negligible = 2e-4f * std::max(b.mass, 1e-6f);  // ~1/1000 of a resting step's weight
     for (int iteration = 0; iteration < solverIterations; ++iteration) {
+        float largest = 0.0f;
         for (SolverContact& sc : solver_) {
             const glm::vec3 n = sc.contact.normal;
             const glm::vec3 r = sc.contact.point - com;
@@ -363,6 +367,7 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
             const float vn = glm::dot(v + glm::cross(w, r), n);
             const float total = std::max(sc.normalImpulse + (sc.targetVelocity - vn) / kNormal, 0.0f);
             const float applied = total - sc.normalImpulse;
+            largest = std::max(largest, std::abs(applied));
             sc.normalImpulse = total;
             v += n * (applied * invMass);
             w += glm::cross(r, n * applied) * invInertia;
@@ -379,10 +384,12 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
             const float len = glm::length(accumulated);
             if (len > limit) accumulated *= limit / len;
             const glm::vec3 impulse = accumulated - sc.tangentImpulse;
+            largest = std::max(largest, glm::length(impulse));
             sc.tangentImpulse = accumulated;
             v += impulse * invMass;
             w += glm::cross(r, impulse) * invInertia;
         }
+        if (largest < negligible) break;
     }
     ApplyLinearConstraints(b.constraints, v);
     ApplyAngularConstraints(b.constraints, w);
@@ -425,23 +432,26 @@ void PhysicsWorld::UpdateTriggers() {
     }
     std::sort(nextPairs_.begin(), nextPairs_.end());
 
+    // Exits first: a collider that left one zone and entered another hears it in that order.
     events_.clear();
-    std::size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < nextPairs_.size()) {
-        if (j == nextPairs_.size() || (i < pairs_.size() && pairs_[i].key < nextPairs_[j].key)) {
-            events_.push_back({pairs_[i++], false, false});
-        } else if (i == pairs_.size() || nextPairs_[j].key < pairs_[i].key) {
-            events_.push_back({nextPairs_[j++], true, false});
-        } else {
-            ++i;
-            ++j;
+    for (const bool enters : {false, true}) {
+        std::size_t i = 0, j = 0;
+        while (i < pairs_.size() || j < nextPairs_.size()) {
+            if (j == nextPairs_.size() || (i < pairs_.size() && pairs_[i].key < nextPairs_[j].key)) {
+                if (!enters) events_.push_back({pairs_[i], false, false});
+                ++i;
+            } else if (i == pairs_.size() || nextPairs_[j].key < pairs_[i].key) {
+                if (enters) events_.push_back({nextPairs_[j], true, false});
+                ++j;
+            } else {
+                ++i;
+                ++j;
+            }
         }
     }
     pairs_.swap(nextPairs_);
     if (events_.empty()) return;
 
-    // Exits first: a collider that left one zone and entered another hears it in that order.
-    std::stable_partition(events_.begin(), events_.end(), [](const TriggerEvent& e) { return !e.enter; });
     inEventLoop_ = true;
     for (dispatchIndex_ = 0; dispatchIndex_ < events_.size(); ++dispatchIndex_) {
         if (events_[dispatchIndex_].cancelled) continue;
@@ -557,7 +567,11 @@ std::size_t PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, floa
         hit.collider = c;
         out.push_back(hit);
     }
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    // Equal distances keep a fixed order (older collider first); std::sort needs no buffer.
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider->Handle().index < b.collider->Handle().index;
+    });
     return out.size();
 }
 

@@ -58,7 +58,7 @@ public:
     Engine& OwnerEngine() const { return *engine_; }
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-    int solverIterations = 6;
+    int solverIterations = 6;  // at most; a body's contacts usually settle in fewer
 
     void Step(float dt);
 

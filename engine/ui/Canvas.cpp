@@ -1,0 +1,115 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiWalk.h"
+
+namespace engine {
+
+// ==== Canvas ==================================================================================
+
+float Canvas::ScaleFactor() const {
+    if (scaleMode == ScaleMode::ConstantPixelSize) return std::max(scaleFactor, 1e-4f);
+    const glm::vec2 screen(Screen::Size());
+    const glm::vec2 reference = glm::max(referenceResolution, glm::vec2(1.0f));
+    const float sx = screen.x / reference.x, sy = screen.y / reference.y;
+    switch (matchMode) {
+        case MatchMode::Expand: return std::min(sx, sy);
+        case MatchMode::Shrink: return std::max(sx, sy);
+        case MatchMode::MatchWidthOrHeight: {
+            // On a log scale, so that twice as wide and half as high balance out.
+            const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+            return std::exp2(std::log2(sx) * (1.0f - m) + std::log2(sy) * m);
+        }
+    }
+    return 1.0f;
+}
+
+glm::vec2 Canvas::Size() const { return glm::vec2(Screen::Size()) / ScaleFactor(); }
+
+glm::mat3 Canvas::CanvasToScreenMatrix() const {
+    const float s = ScaleFactor();
+    const glm::vec2 half = glm::vec2(Screen::Size()) * 0.5f;
+    return glm::mat3(glm::vec3(s, 0.0f, 0.0f), glm::vec3(0.0f, s, 0.0f), glm::vec3(half, 1.0f));
+}
+
+bool Canvas::IsRootCanvas() const {
+    for (const GameObject* o = gameObject() ? gameObject()->Parent() : nullptr; o; o = o->Parent())
+        if (o->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Canvas::UpdateLayout() {
+    if (gameObject() && IsActiveAndEnabled()) ui_detail::LayoutCanvas(*this);
+}
+
+void Canvas::UpdateAllLayouts() {
+    // Layout hooks never enable or disable canvases, so the list is stable during the walk.
+    for (Canvas* c : ui_detail::Canvases().Items())
+        if (c->IsRootCanvas()) ui_detail::LayoutCanvas(*c);
+}
+
+const std::vector<Canvas*>& Canvas::AllCanvases() { return ui_detail::Canvases().Items(); }
+
+void Canvas::Awake() {
+    if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() { ui_detail::Canvases().Add(this); }
+void Canvas::OnDisable() { ui_detail::Canvases().Remove(this); }
+
+void Canvas::Inspect(nlohmann::json& out) const {
+    UiComponent::Inspect(out);
+    const glm::vec2 size = Size();
+    out["sortOrder"] = sortOrder;
+    out["scaleFactor"] = ScaleFactor();
+    out["size"] = nlohmann::json::array({size.x, size.y});
+}
+
+// ==== Groups ==================================================================================
+
+GroupState ComputeGroupState(const GameObject& object) {
+    GroupState s;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        bool stop = false;
+        for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
+            const Component* c = o->ComponentAt(i);
+            if (!c->IsAlive() || !c->Enabled()) continue;
+            const auto* g = dynamic_cast<const CanvasGroup*>(c);
+            if (!g) continue;
+            s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            s.interactable = s.interactable && g->interactable;
+            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return s;
+}
+
+float CanvasGroup::EffectiveAlpha() const { return gameObject() ? ComputeGroupState(*gameObject()).alpha : alpha; }
+bool CanvasGroup::EffectiveInteractable() const {
+    return gameObject() ? ComputeGroupState(*gameObject()).interactable : interactable;
+}
+bool CanvasGroup::EffectiveBlocksRaycasts() const {
+    return gameObject() ? ComputeGroupState(*gameObject()).blocksRaycasts : blocksRaycasts;
+}
+
+void CanvasGroup::Inspect(nlohmann::json& out) const {
+    UiComponent::Inspect(out);
+    const GroupState s = gameObject() ? ComputeGroupState(*gameObject()) : GroupState{alpha, interactable, blocksRaycasts};
+    out["alpha"] = s.alpha;
+    out["interactable"] = s.interactable;
+    out["blocksRaycasts"] = s.blocksRaycasts;
+    out["groupAlpha"] = alpha;
+    out["groupInteractable"] = interactable;
+    out["ignoreParentGroups"] = ignoreParentGroups;
+}
+
+}  // namespace engine

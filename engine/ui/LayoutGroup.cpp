@@ -1,0 +1,120 @@
+#include "engine/ui/LayoutGroup.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+// The children the row places.
+template <class F>
+void ForEachLaidOut(const GameObject& parent, F&& f) {
+    for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
+        GameObject* child = parent.Child(i);
+        if (!child->IsAlive() || !child->ActiveSelf()) continue;
+        RectTransform* rect = child->GetComponent<RectTransform>();
+        if (!rect) continue;
+        const LayoutElement* le = child->GetComponent<LayoutElement>();
+        if (le && le->Enabled() && le->ignoreLayout) continue;
+        f(*child, *rect);
+    }
+}
+
+// 0, 0.5 or 1 across and down (0 = left / top).
+glm::vec2 AlignmentFraction(Alignment a) {
+    const int i = static_cast<int>(a);
+    return glm::vec2(static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f);
+}
+
+}  // namespace
+
+glm::vec2 PreferredSizeOf(const GameObject& object) {
+    glm::vec2 size(-1.0f);
+    const LayoutElement* le = object.GetComponent<LayoutElement>();
+    if (le && le->Enabled()) size = glm::vec2(le->preferredWidth, le->preferredHeight);
+    if (size.x >= 0.0f && size.y >= 0.0f) return size;
+    glm::vec2 content;
+    const auto* group = object.GetComponent<HorizontalLayoutGroup>();
+    const auto* text = object.GetComponent<Text>();
+    if (group && group->Enabled()) content = group->PreferredSize();
+    else if (text && text->Enabled()) content = text->PreferredSize();
+    else if (const auto* rect = object.GetComponent<RectTransform>()) content = rect->Size();
+    else content = glm::vec2(0.0f);
+    if (size.x < 0.0f) size.x = content.x;
+    if (size.y < 0.0f) size.y = content.y;
+    return size;
+}
+
+glm::vec2 HorizontalLayoutGroup::PreferredSize() const {
+    float width = 0.0f, height = 0.0f;
+    int count = 0;
+    ForEachLaidOut(*gameObject(), [&](GameObject& child, RectTransform& rect) {
+        const glm::vec2 preferred = PreferredSizeOf(child);
+        const glm::vec2 current = rect.Size();
+        width += childControlWidth ? preferred.x : current.x;
+        height = std::max(height, childControlHeight ? preferred.y : current.y);
+        ++count;
+    });
+    if (count > 1) width += spacing * static_cast<float>(count - 1);
+    return glm::vec2(width + padding.left + padding.right, height + padding.top + padding.bottom);
+}
+
+void HorizontalLayoutGroup::LayoutNow() {
+    if (const auto* rect = gameObject()->GetComponent<RectTransform>()) OnLayout(rect->Size());
+}
+
+void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
+    GameObject& self = *gameObject();
+    const glm::vec2 inner(std::max(0.0f, size.x - padding.left - padding.right),
+                          std::max(0.0f, size.y - padding.top - padding.bottom));
+    const glm::vec2 align = AlignmentFraction(childAlignment);
+
+    // First pass: every child's width in the row and the row's total.
+    int count = 0;
+    float total = 0.0f;
+    ForEachLaidOut(self, [&](GameObject& child, RectTransform& rect) {
+        total += childControlWidth ? PreferredSizeOf(child).x : rect.Size().x;
+        ++count;
+    });
+    if (count == 0) return;
+    total += spacing * static_cast<float>(count - 1);
+    const float spare = inner.x - total;
+    const float extraPerChild = childForceExpandWidth && spare > 0.0f ? spare / static_cast<float>(count) : 0.0f;
+    float x = padding.left + (extraPerChild > 0.0f ? 0.0f : std::max(0.0f, spare) * align.x);
+
+    // Second pass: place each child in its slot, measured from the parent's top-left corner.
+    ForEachLaidOut(self, [&](GameObject& child, RectTransform& rect) {
+        const glm::vec2 preferred = childControlWidth || childControlHeight ? PreferredSizeOf(child) : glm::vec2(0.0f);
+        const glm::vec2 current = rect.Size();
+        float w = childControlWidth ? preferred.x : current.x;
+        const float slot = w + extraPerChild;
+        if (childControlWidth) w = slot;
+        float h = current.y;
+        if (childControlHeight) h = childForceExpandHeight ? inner.y : preferred.y;
+        const float xInSlot = x + (slot - w) * align.x;
+        const float yDown = padding.top + (inner.y - h) * align.y;
+        rect.SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
+        if (childControlWidth || childControlHeight) rect.SetSizeDelta(glm::vec2(w, h));
+        const glm::vec2 pivot = rect.Pivot();
+        rect.SetAnchoredPosition(glm::vec2(xInSlot + pivot.x * w, -(yDown + (1.0f - pivot.y) * h)));
+        x += slot + spacing;
+    });
+}
+
+void ContentSizeFitter::Refresh() {
+    if (horizontalFit == FitMode::Unconstrained && verticalFit == FitMode::Unconstrained) return;
+    auto* rect = gameObject()->GetComponent<RectTransform>();
+    if (!rect) return;
+    const glm::vec2 preferred = PreferredSizeOf(*gameObject());
+    glm::vec2 size = rect->Size();
+    if (horizontalFit == FitMode::PreferredSize) size.x = preferred.x;
+    if (verticalFit == FitMode::PreferredSize) size.y = preferred.y;
+    if (size != rect->Size()) rect->SetSize(size);
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// engine/ui/UiComponent.h — the base of the screen UI's components and the hooks the canvas walk
+// calls on them.
+//
+// A canvas is laid out, drawn and hit-tested by walking its hierarchy (engine/ui/UiWalk.cpp). The
+// walk reads a node's components once and only asks the ones whose roles say they take part:
+//   Rect        the node's RectTransform
+//   Graphic     something drawn and hit by the pointer (Image, Text)
+//   Group       a CanvasGroup (alpha, interactable, blocksRaycasts down the hierarchy)
+//   Mask        clips the node's children to its rectangle (RectMask)
+//   PreLayout   OnPreLayout before the node's own rectangle is computed (SafeArea sets anchors)
+//   Layout      OnLayout once the node's size is known, before its children (layout groups,
+//               scroll views place and clamp their children)
+//   Fit         OnFitLayout children first, before the top-down pass (ContentSizeFitter)
+// Layout runs before pointer routing and again before drawing in every frame; hooks run only for
+// enabled components on active objects.
+#pragma once
+
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+namespace ui_role {
+inline constexpr std::uint32_t kRect = 1u << 0;
+inline constexpr std::uint32_t kGraphic = 1u << 1;
+inline constexpr std::uint32_t kGroup = 1u << 2;
+inline constexpr std::uint32_t kMask = 1u << 3;
+inline constexpr std::uint32_t kPreLayout = 1u << 4;
+inline constexpr std::uint32_t kLayout = 1u << 5;
+inline constexpr std::uint32_t kFit = 1u << 6;
+}  // namespace ui_role
+
+class UiComponent : public Component {
+public:
+    std::uint32_t UiRoles() const { return roles_; }
+
+    virtual void OnPreLayout() {}
+    virtual void OnLayout(glm::vec2 /*size*/) {}
+    virtual void OnFitLayout() {}
+
+protected:
+    explicit UiComponent(std::uint32_t roles) : roles_(roles) {}
+    UiComponent(const UiComponent&) = default;
+
+private:
+    std::uint32_t roles_;
+};
+
+}  // namespace engine

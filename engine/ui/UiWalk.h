@@ -1,0 +1,79 @@
+// engine/ui/UiWalk.h — internals of the screen UI (not for game code): the per-node frame of the
+// canvas walk, on-demand frames for single elements, the lists of enabled components the render
+// and event systems iterate, and the layout / draw / raycast walks over one canvas.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/render/Rect.h"
+
+namespace engine {
+
+class Canvas;
+class GameObject;
+class Graphic;
+class Renderer;
+class RectTransform;
+class Transform;
+
+namespace ui_detail {
+
+// Where a node is: own space (pivot at the origin) to screen pixels, and its size and pivot.
+struct NodeFrame {
+    glm::mat3 toScreen{1.0f};
+    glm::vec2 size{0.0f};
+    glm::vec2 pivot{0.5f};
+    Rect LocalRect() const { return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
+};
+
+// Translation `position`, then the Transform's rotation and scale, flattened onto the xy plane.
+glm::mat3 Local2D(const Transform& transform, glm::vec2 position);
+NodeFrame RootFrame(const Canvas& canvas);
+// `rect` may be null: such a node covers its parent's rectangle.
+NodeFrame ChildFrame(const NodeFrame& parent, const GameObject& child, const RectTransform* rect);
+// The frame of any object, worked out from its top-most canvas down.
+NodeFrame ComputeFrame(const GameObject& object);
+Canvas* TopCanvasOf(const GameObject& object);
+Rect ScreenBounds(const glm::mat3& toScreen, const Rect& rect);
+// False when the matrix has no inverse (scaled to nothing).
+bool ScreenToLocal(const glm::mat3& toScreen, glm::vec2 screen, glm::vec2& local);
+
+// Enabled components of one kind, in the order they were enabled. Main thread; the engine runs
+// one world at a time and components leave in OnDisable (also when the engine is torn down).
+template <class T>
+class ComponentList {
+public:
+    void Add(T* item) {
+        if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+    }
+    void Remove(T* item) {
+        auto it = std::find(items_.begin(), items_.end(), item);
+        if (it != items_.end()) items_.erase(it);
+    }
+    const std::vector<T*>& Items() const { return items_; }
+
+private:
+    std::vector<T*> items_;
+};
+
+ComponentList<Canvas>& Canvases();
+
+// Canvases in drawing order (sort order, then enable order) or the reverse (hit order).
+void SortCanvases(std::vector<Canvas*>& out, bool topFirst);
+
+void LayoutCanvas(Canvas& canvas);
+void DrawCanvas(Canvas& canvas, Renderer& renderer);
+
+struct UiHit {
+    GameObject* object = nullptr;
+    Graphic* graphic = nullptr;
+};
+// The top-most raycast target under the point, honouring groups and clipping.
+bool RaycastCanvas(Canvas& canvas, glm::vec2 screen, UiHit& hit);
+
+}  // namespace ui_detail
+}  // namespace engine

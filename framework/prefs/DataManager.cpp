@@ -50,14 +50,14 @@ void DataManager::Awake() {
     if (!ClaimServiceInstance(instance_, this, SecondInstance::Destroy)) return;
 
     if (JsonManager* json = JsonManager::Instance()) {
-        jsonConverter_ = &json->GetJsonClient();
+        jsonConverter_ = JsonConverterHandle(json->GetJsonClient());
     } else {
         engine::Log::Error("DataManager: the JSON service does not exist yet; the default JSON converter is used.");
-        jsonConverter_ = &LibraryJsonConverter::Shared();
     }
+    const IJsonConverter& converter = jsonConverter_.Get();
     const AppCoreSettings& settings = AppCoreSettings::Instance();
-    encryptedPrefs_ = std::make_unique<EncryptedPrefs>(*jsonConverter_, settings.customPrefs.protectedStoreKey);
-    defaultPrefs_ = std::make_unique<DefaultPrefsManager>(*jsonConverter_);
+    encryptedPrefs_ = std::make_unique<EncryptedPrefs>(converter, settings.customPrefs.protectedStoreKey);
+    defaultPrefs_ = std::make_unique<DefaultPrefsManager>(converter);
     dataContainer_ = std::make_unique<DataContainer>(*this);
     MapKeys();
 }

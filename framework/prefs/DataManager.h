@@ -76,7 +76,7 @@ public:
     IPrefsManager& GetEncryptedPrefsManager() override { return *encryptedPrefs_; }
     IPrefsManager& GetDefaultPrefsManager() override { return *defaultPrefs_; }
     DataContainer& GetDataContainer() override { return *dataContainer_; }
-    const IJsonConverter& DefaultJsonConverter() const { return *jsonConverter_; }
+    const IJsonConverter& DefaultJsonConverter() const { return jsonConverter_.Get(); }
 
     // nullptr for a value outside the enumeration.
     IPrefsManager* GetManager(PrefsContainerType type);
@@ -91,7 +91,7 @@ protected:
 private:
     void MapKeys();
 
-    const IJsonConverter* jsonConverter_ = nullptr;
+    JsonConverterHandle jsonConverter_{LibraryJsonConverter::Shared()};
     std::unique_ptr<EncryptedPrefs> encryptedPrefs_;
     std::unique_ptr<DefaultPrefsManager> defaultPrefs_;
     std::unique_ptr<DataContainer> dataContainer_;

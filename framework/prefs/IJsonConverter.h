@@ -17,6 +17,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/Handle.h"
 #include "engine/core/Log.h"
 
 namespace framework {
@@ -80,6 +81,22 @@ class EngineJsonConverter : public IJsonConverter {
 public:
     std::string WriteText(const nlohmann::json& value) const override;
     std::optional<nlohmann::json> ReadText(std::string_view text, const nlohmann::json& defaults) const override;
+};
+
+// Keeps a converter for later use. A converter that is a component (a JsonClient on its prefab)
+// is held weakly: once it is destroyed, the general-purpose converter stands in.
+class JsonConverterHandle {
+public:
+    explicit JsonConverterHandle(const IJsonConverter& converter)
+        : converter_(&converter), object_(dynamic_cast<const engine::Object*>(&converter)) {}
+    const IJsonConverter& Get() const {
+        if (!object_.IsSet() || object_) return *converter_;
+        return LibraryJsonConverter::Shared();
+    }
+
+private:
+    const IJsonConverter* converter_;
+    engine::Ref<engine::Object> object_;
 };
 
 }  // namespace framework

@@ -63,9 +63,9 @@ public:
 
 class DefaultPrefsManager final : public IPrefsManager {
 public:
-    explicit DefaultPrefsManager(const IJsonConverter& converter) : converter_(&converter) {}
+    explicit DefaultPrefsManager(const IJsonConverter& converter) : converter_(converter) {}
 
-    const IJsonConverter& JsonConverter() const override { return *converter_; }
+    const IJsonConverter& JsonConverter() const override { return converter_.Get(); }
     using IPrefsManager::GetFloat;
     using IPrefsManager::GetInt;
     using IPrefsManager::GetString;
@@ -81,7 +81,7 @@ public:
     void Clear() override;
 
 private:
-    const IJsonConverter* converter_;
+    JsonConverterHandle converter_;
 };
 
 // Layout: the store key "Protected.<member name>" holds one string
@@ -93,7 +93,7 @@ class EncryptedPrefs final : public IPrefsManager {
 public:
     EncryptedPrefs(const IJsonConverter& converter, std::string signingKey);
 
-    const IJsonConverter& JsonConverter() const override { return *converter_; }
+    const IJsonConverter& JsonConverter() const override { return converter_.Get(); }
     using IPrefsManager::GetFloat;
     using IPrefsManager::GetInt;
     using IPrefsManager::GetString;
@@ -123,7 +123,7 @@ private:
     void WriteSigned(PrefsKey key, char type, std::string_view text);
     std::string Digest(PrefsKey key, char type, std::string_view text) const;
 
-    const IJsonConverter* converter_;
+    JsonConverterHandle converter_;
     std::string signingKey_;
 };
 

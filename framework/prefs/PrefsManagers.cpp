@@ -38,7 +38,7 @@ void DefaultPrefsManager::Clear() { store().DeleteAll(); }
 // ---- EncryptedPrefs ------------------------------------------------------------------------
 
 EncryptedPrefs::EncryptedPrefs(const IJsonConverter& converter, std::string signingKey)
-    : converter_(&converter), signingKey_(std::move(signingKey)) {}
+    : converter_(converter), signingKey_(std::move(signingKey)) {}
 
 std::string EncryptedPrefs::StoreKey(PrefsKey key) { return fmt::format("Protected.{}", ToString(key)); }
 

@@ -256,6 +256,19 @@ TEST_F(Prefs, TheConfiguredJsonClientIsUsedByTheStores) {
     }
 }
 
+TEST_F(Prefs, ADestroyedJsonClientFallsBackToTheDefault) {
+    settings->optionalManagers.jsonClient = "EngineJsonClient";
+    DataManager* data = CreateDataServices();
+    IPrefsManager& prefs = data->GetDefaultPrefsManager();
+    prefs.Set(PrefsKey::Level, 3);
+    EXPECT_EQ(store.GetString("Level"), "{}");  // the engine client writes objects only
+    engine::Destroy(JsonManager::Instance()->ConfiguredClient()->gameObject());
+    Frames(1);
+    EXPECT_EQ(&prefs.JsonConverter(), &LibraryJsonConverter::Shared());
+    prefs.Set(PrefsKey::Level, 3);
+    EXPECT_EQ(store.GetString("Level"), "3");
+}
+
 TEST_F(Prefs, AMissingJsonClientPrefabIsLoggedAndTheDefaultUsed) {
     settings->optionalManagers.jsonClient = "NoSuchClient";
     DataManager* data = CreateDataServices();

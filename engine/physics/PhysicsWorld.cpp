@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -65,6 +66,8 @@ PhysicsWorld::~PhysicsWorld() {
             b->state_.slot = -1;
             b->state_.colliders.clear();
         }
+    for (Joint* j : joints_)
+        if (j) j->link_.slot = -1;
     if (currentWorld == this) currentWorld = nullptr;
 }
 
@@ -154,6 +157,21 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     attachmentsDirty_ = true;  // its colliders may belong to a body further up now
 }
 
+void PhysicsWorld::Register(Joint& j) {
+    if (j.link_.slot >= 0) return;
+    j.link_.slot = static_cast<int>(joints_.size());
+    j.link_.configured = !j.autoConfigureConnectedAnchor;
+    joints_.push_back(&j);
+}
+
+void PhysicsWorld::Unregister(Joint& j) {
+    const int slot = j.link_.slot;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= joints_.size() || joints_[static_cast<std::size_t>(slot)] != &j) return;
+    joints_[static_cast<std::size_t>(slot)] = nullptr;
+    j.link_.slot = -1;
+    jointsDirty_ = true;
+}
+
 void PhysicsWorld::RefreshAttachments() {
     for (Rigidbody* b : bodies_)
         if (b) b->state_.colliders.clear();
@@ -170,6 +188,11 @@ void PhysicsWorld::CompactIfNeeded() {
         std::erase(colliders_, nullptr);
         for (std::size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->link_.slot = static_cast<int>(i);
         collidersDirty_ = false;
+    }
+    if (jointsDirty_) {
+        std::erase(joints_, nullptr);
+        for (std::size_t i = 0; i < joints_.size(); ++i) joints_[i]->link_.slot = static_cast<int>(i);
+        jointsDirty_ = false;
     }
     if (bodiesDirty_) {
         std::erase(bodies_, nullptr);
@@ -190,6 +213,7 @@ void PhysicsWorld::Step(float dt) {
     CompactIfNeeded();
     RefreshAttachmentsIfNeeded();
     IntegrateBodies(dt);
+    SolveJoints();
     CacheShapes();
     ResolveCollisions(dt);
     UpdateTriggers();
@@ -269,6 +293,79 @@ void PhysicsWorld::IntegrateBodies(float dt) {
         pos += v * dt;
         if (glm::dot(w, w) > 0.0f) rot = glm::normalize(rot + (glm::quat(0.0f, w.x, w.y, w.z) * rot) * (0.5f * dt));
         WritePose(b, pos, rot);
+    }
+}
+
+namespace {
+
+glm::quat Turned(glm::quat q, glm::vec3 angle) {
+    return glm::normalize(q + (glm::quat(0.0f, angle.x, angle.y, angle.z) * q) * 0.5f);
+}
+
+// The 3×3 "effective inverse mass" of a point at offset r on a body with isotropic inertia.
+glm::mat3 PointMass(float invMass, float invInertia, glm::vec3 r) {
+    return glm::mat3(invMass) + invInertia * (glm::mat3(glm::dot(r, r)) - glm::outerProduct(r, r));
+}
+
+}  // namespace
+
+void PhysicsWorld::SolveJoints() {
+    constexpr int kIterations = 4;
+    for (int iteration = 0; iteration < kIterations; ++iteration) {
+        for (Joint* j : joints_) {
+            if (!j || !j->IsAlive()) continue;
+            Rigidbody* a = j->gameObject()->GetComponent<Rigidbody>();
+            if (!a || a->state_.slot < 0 || a->isKinematic) continue;
+            Rigidbody* b = j->connectedBody.Get();
+            const bool bDynamic = b && b->state_.slot >= 0 && !b->isKinematic;
+            const GameObject* parent = j->gameObject()->Parent();
+            const Transform* frame = b ? &b->transform() : (parent ? &parent->transform() : nullptr);
+            Transform& ta = a->transform();
+            if (!j->link_.configured) {
+                // The pose at the moment the body turned dynamic is the one the joint holds.
+                const glm::vec3 world = ta.TransformPoint(j->anchor);
+                const glm::vec3 local = frame ? frame->InverseTransformPoint(world) : world;
+                if (Finite(local)) j->connectedAnchor = local;
+                j->link_.configured = true;
+            }
+            const glm::vec3 comA = ta.Position();
+            const glm::vec3 rA = ta.TransformPoint(j->anchor) - comA;
+            const glm::vec3 target = frame ? frame->TransformPoint(j->connectedAnchor) : j->connectedAnchor;
+            const float invMassA = 1.0f / std::max(a->mass, 1e-6f), invInertiaA = a->InverseInertia();
+            float invMassB = 0.0f, invInertiaB = 0.0f;
+            glm::vec3 comB{0.0f}, rB{0.0f};
+            if (bDynamic) {
+                comB = b->transform().Position();
+                rB = target - comB;
+                invMassB = 1.0f / std::max(b->mass, 1e-6f);
+                invInertiaB = b->InverseInertia();
+            }
+            const glm::mat3 k = PointMass(invMassA, invInertiaA, rA) + PointMass(invMassB, invInertiaB, rB);
+            const glm::mat3 kInverse = glm::inverse(k);
+            if (!Finite(kInverse[0]) || !Finite(kInverse[1]) || !Finite(kInverse[2])) continue;
+
+            // Position: move both ends onto each other, shared by their mobility.
+            const glm::vec3 error = target - (comA + rA);
+            if (glm::dot(error, error) > 1e-12f) {
+                const glm::vec3 p = kInverse * error;
+                if (glm::dot(error, error) > 1e-8f) a->WakeUp();
+                WritePose(*a, comA + p * invMassA, Turned(ta.Rotation(), glm::cross(rA, p) * invInertiaA));
+                if (bDynamic) {
+                    b->WakeUp();
+                    WritePose(*b, comB - p * invMassB, Turned(b->transform().Rotation(), -glm::cross(rB, p) * invInertiaB));
+                }
+            }
+            // Velocity: the two ends move together; the parts still turn freely about the pin.
+            const glm::vec3 vB = bDynamic ? b->velocity + glm::cross(b->angularVelocity, rB) : glm::vec3(0.0f);
+            const glm::vec3 relative = a->velocity + glm::cross(a->angularVelocity, rA) - vB;
+            const glm::vec3 impulse = kInverse * (-relative);
+            a->velocity += impulse * invMassA;
+            a->angularVelocity += glm::cross(rA, impulse) * invInertiaA;
+            if (bDynamic) {
+                b->velocity -= impulse * invMassB;
+                b->angularVelocity -= glm::cross(rB, impulse) * invInertiaB;
+            }
+        }
     }
 }
 

@@ -10,10 +10,11 @@
 // The step, in order:
 //   1. bodies: kinematic ones take their MovePosition targets; dynamic ones integrate gravity,
 //      pending forces, drag, then velocity and angular velocity into their transforms;
-//   2. collisions: each dynamic body is pushed out of static and kinematic colliders along the
+//   2. joints pin ragdoll parts together (Joint.h);
+//   3. collisions: each dynamic body is pushed out of static and kinematic colliders along the
 //      shallowest direction, then contact impulses remove the approaching velocity (with the
 //      colliders' bounciness and friction);
-//   3. triggers: pairs of overlapping colliders where at least one is a trigger and at least one
+//   4. triggers: pairs of overlapping colliders where at least one is a trigger and at least one
 //      has a Rigidbody or is a CharacterController; a new pair calls OnTriggerEnter, a lost one
 //      OnTriggerExit, on every enabled component of both objects (and of the attached body's
 //      object when that differs), passing the other collider. A collider that is disabled,
@@ -40,6 +41,7 @@ namespace engine {
 
 class Engine;
 class GameObject;
+class Joint;
 class Rigidbody;
 class CharacterController;
 
@@ -96,6 +98,8 @@ public:
     void Unregister(Collider& c);
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b);
+    void Register(Joint& j);
+    void Unregister(Joint& j);
 
 private:
     struct Pair {
@@ -118,6 +122,7 @@ private:
     };
 
     void IntegrateBodies(float dt);
+    void SolveJoints();
     void CacheShapes();
     void ResolveCollisions(float dt);
     void ResolveBody(Rigidbody& body, float dt);
@@ -134,8 +139,9 @@ private:
     Engine* engine_;
     std::vector<Collider*> colliders_;   // slot order; null where one left until compaction
     std::vector<Rigidbody*> bodies_;
+    std::vector<Joint*> joints_;
     std::size_t liveColliders_ = 0, liveBodies_ = 0;
-    bool collidersDirty_ = false, bodiesDirty_ = false, attachmentsDirty_ = false;
+    bool collidersDirty_ = false, bodiesDirty_ = false, jointsDirty_ = false, attachmentsDirty_ = false;
 
     // Scratch, kept between steps.
     std::vector<Cached> cache_;            // by collider slot

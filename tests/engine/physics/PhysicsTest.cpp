@@ -7,6 +7,7 @@
 
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/EngineFixture.h"
@@ -185,6 +186,43 @@ TEST_F(PhysicsTest, TiltedBoxTumblesFlatAndSleeps) {
     const float y = rb->position().y;
     Steps(5);
     EXPECT_LT(rb->position().y, y - 0.01f);
+}
+
+TEST_F(PhysicsTest, RagdollPartsHangTogetherWhileTheRootIsThrown) {
+    // The boss: a root moved by a tween, a torso pinned to it, a head pinned to the torso.
+    auto* root = GameObject::Create("Boss");
+    auto* torso = GameObject::Create("Torso", root);
+    auto* torsoBody = torso->AddComponent<Rigidbody>();
+    torso->AddComponent<BoxCollider>();
+    torso->AddComponent<Joint>()->anchor = {0, 0.5f, 0};
+    auto* head = GameObject::Create("Head", root);
+    head->transform().SetLocalPosition({0, 1, 0});
+    auto* headBody = head->AddComponent<Rigidbody>();
+    head->AddComponent<SphereCollider>();
+    auto* neck = head->AddComponent<Joint>();
+    neck->anchor = {0, -0.5f, 0};
+    neck->connectedBody = torsoBody;
+    for (Rigidbody* rb : {torsoBody, headBody}) {
+        rb->isKinematic = true;
+        Steps(1);
+        rb->isKinematic = false;  // EnableRagdoll: dynamic, with a kick of spin
+        rb->AddTorque({3, 0, 2}, ForceMode::VelocityChange);
+    }
+    auto* torsoJoint = torso->GetComponent<Joint>();
+    float worstPin = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        root->transform().SetPosition({0, 0.5f * static_cast<float>(i), 0});  // 25 units a second up
+        world.Step(kDt);
+        const glm::vec3 pin = torso->transform().TransformPoint(torsoJoint->anchor);
+        worstPin = std::max(worstPin, glm::length(pin - root->transform().TransformPoint(torsoJoint->connectedAnchor)));
+        const glm::vec3 neckPin = head->transform().TransformPoint(neck->anchor);
+        worstPin = std::max(worstPin, glm::length(neckPin - torso->transform().TransformPoint(neck->connectedAnchor)));
+    }
+    EXPECT_LT(worstPin, 0.05f);
+    // The parts swung (they were kicked and gravity pulls them) but stayed with the root.
+    EXPECT_GT(glm::length(torso->transform().LocalPosition()), 0.01f);
+    EXPECT_LT(glm::length(torso->transform().LocalPosition()), 1.0f);
+    EXPECT_LT(glm::length(head->transform().Position() - torso->transform().Position()), 1.5f);
 }
 
 TEST_F(PhysicsTest, BouncinessReflectsFastImpacts) {

@@ -50,9 +50,14 @@ GLuint CompileShader(GLenum type, const char* source, const char* name) {
     return shader;
 }
 
-GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+// `defines` go between the #version line and the source (variant switches).
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* name, const char* defines = nullptr) {
+    const bool prefixed = defines != nullptr;
+    const std::string header = std::string("#version 330 core\n") + (defines ? defines : "");
+    const std::string vsSource = prefixed ? header + vertex : std::string(vertex);
+    const std::string fsSource = prefixed ? header + fragment : std::string(fragment);
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vsSource.c_str(), name);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fsSource.c_str(), name);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -122,6 +127,7 @@ struct CanvasBatch {
     GLuint glyphTexture = 0;
     int clip = -1;  // index into clipRects_, -1 none
     std::uint32_t pass = 0;
+    std::uint8_t features = 0;  // CanvasFeature bits: which shader variant the batch needs
 };
 
 // Per-instance data of a mesh draw; the material's colours travel here so that renderers with
@@ -158,7 +164,25 @@ std::uint64_t StateKey(const Material& m, bool transparent) {
     const auto cull = static_cast<std::uint64_t>(m.GetInt("_Cull", 2)) & 3u;
     const auto zWrite = static_cast<std::uint64_t>(m.GetInt("_ZWrite", transparent ? 0 : 1) != 0 ? 1 : 0);
     const auto zTest = static_cast<std::uint64_t>(m.GetInt("_ZTest", 4)) & 15u;
-    return shader << 61 | cull << 59 | zWrite << 58 | zTest << 54 | (textureId & ((std::uint64_t{1} << 54) - 1));
+    const auto cracks = static_cast<std::uint64_t>(m.Shader() != ShaderKind::Cracks && m.GetInt("_DestroyStage", -1) >= 0);
+    return shader << 61 | cull << 59 | zWrite << 58 | zTest << 54 | cracks << 53 |
+           (textureId & ((std::uint64_t{1} << 53) - 1));
+}
+
+enum LitVariant : int { kLitPlain = 0, kLitCracks, kLitOverlay, kLitVariants };
+enum CanvasFeature : std::uint8_t { kFeatureText = 1, kFeatureShapes = 2, kFeatureQuads = 4 };
+enum CanvasVariant : int { kCanvasSprites = 0, kCanvasShapes, kCanvasTextOnly, kCanvasText, kCanvasFull, kCanvasVariants };
+
+int CanvasVariantFor(std::uint8_t features) {
+    const bool text = features & kFeatureText, shapes = features & kFeatureShapes, quads = features & kFeatureQuads;
+    if (!text) return shapes ? kCanvasShapes : kCanvasSprites;
+    if (shapes) return kCanvasFull;
+    return quads ? kCanvasText : kCanvasTextOnly;
+}
+
+int LitVariantFor(std::uint64_t stateKey) {
+    if ((stateKey >> 61) == static_cast<std::uint64_t>(ShaderKind::Cracks)) return kLitOverlay;
+    return (stateKey >> 53 & 1u) ? kLitCracks : kLitPlain;
 }
 
 enum class ItemKind : std::uint8_t { Mesh, Canvas };
@@ -239,33 +263,43 @@ public:
         GLuint arrays[] = {canvasVao_, emptyVao_};
         glDeleteVertexArrays(2, arrays);
         DeleteTargets();
-        glDeleteProgram(litProgram_);
-        glDeleteProgram(canvasProgram_);
+        for (const LitProgram& lp : lit_) glDeleteProgram(lp.id);
+        for (const CanvasProgram& cp : canvas_) glDeleteProgram(cp.id);
         glDeleteProgram(skyProgram_);
     }
 
     bool Initialise() {
-        litProgram_ = LinkProgram(glsl::kLitVertex, glsl::kLitFragment, "lit");
-        canvasProgram_ = LinkProgram(glsl::kCanvasVertex, glsl::kCanvasFragment, "canvas");
+        static constexpr const char* kLitDefines[kLitVariants] = {"", "#define CRACKS 1\n", "#define CRACK_OVERLAY 1\n"};
+        for (int v = 0; v < kLitVariants; ++v) {
+            LitProgram& lp = lit_[v];
+            lp.id = LinkProgram(glsl::kLitVertex, glsl::kLitFragment, "lit", kLitDefines[v]);
+            if (!lp.id) return false;
+            lp.viewProj = glGetUniformLocation(lp.id, "uViewProj");
+            lp.cameraPos = glGetUniformLocation(lp.id, "uCameraPos");
+            lp.toLight = glGetUniformLocation(lp.id, "uToLight");
+            lp.keyColor = glGetUniformLocation(lp.id, "uKeyColor");
+            lp.ambientSky = glGetUniformLocation(lp.id, "uAmbientSky");
+            lp.ambientGround = glGetUniformLocation(lp.id, "uAmbientGround");
+            lp.fogColor = glGetUniformLocation(lp.id, "uFogColor");
+            lp.fog = glGetUniformLocation(lp.id, "uFog");
+            lp.unlit = glGetUniformLocation(lp.id, "uUnlit");
+            lp.blend = glGetUniformLocation(lp.id, "uBlend");
+            glUseProgram(lp.id);
+            glUniform1i(glGetUniformLocation(lp.id, "uTexture"), 0);
+        }
+        static constexpr const char* kCanvasDefines[kCanvasVariants] = {
+            "", "#define SHAPES 1\n", "#define TEXT_ONLY 1\n", "#define TEXT 1\n", "#define TEXT 1\n#define SHAPES 1\n"};
+        for (int v = 0; v < kCanvasVariants; ++v) {
+            CanvasProgram& cp = canvas_[v];
+            cp.id = LinkProgram(glsl::kCanvasVertex, glsl::kCanvasFragment, "canvas", kCanvasDefines[v]);
+            if (!cp.id) return false;
+            cp.matrix = glGetUniformLocation(cp.id, "uMatrix");
+            glUseProgram(cp.id);
+            glUniform1i(glGetUniformLocation(cp.id, "uSprite"), 0);
+            glUniform1i(glGetUniformLocation(cp.id, "uGlyphs"), 1);
+        }
         skyProgram_ = LinkProgram(glsl::kSkyVertex, glsl::kSkyFragment, "sky");
-        if (!litProgram_ || !canvasProgram_ || !skyProgram_) return false;
-
-        lit_.viewProj = glGetUniformLocation(litProgram_, "uViewProj");
-        lit_.cameraPos = glGetUniformLocation(litProgram_, "uCameraPos");
-        lit_.toLight = glGetUniformLocation(litProgram_, "uToLight");
-        lit_.keyColor = glGetUniformLocation(litProgram_, "uKeyColor");
-        lit_.ambientSky = glGetUniformLocation(litProgram_, "uAmbientSky");
-        lit_.ambientGround = glGetUniformLocation(litProgram_, "uAmbientGround");
-        lit_.fogColor = glGetUniformLocation(litProgram_, "uFogColor");
-        lit_.fog = glGetUniformLocation(litProgram_, "uFog");
-        lit_.mode = glGetUniformLocation(litProgram_, "uMode");
-        lit_.blend = glGetUniformLocation(litProgram_, "uBlend");
-        glUseProgram(litProgram_);
-        glUniform1i(glGetUniformLocation(litProgram_, "uTexture"), 0);
-        canvasMatrix_ = glGetUniformLocation(canvasProgram_, "uMatrix");
-        glUseProgram(canvasProgram_);
-        glUniform1i(glGetUniformLocation(canvasProgram_, "uSprite"), 0);
-        glUniform1i(glGetUniformLocation(canvasProgram_, "uGlyphs"), 1);
+        if (!skyProgram_) return false;
         skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
         skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
         glUseProgram(0);
@@ -559,9 +593,14 @@ private:
         bool additive = false;
     };
 
-    struct LitUniforms {
+    struct LitProgram {
+        GLuint id = 0;
         GLint viewProj = -1, cameraPos = -1, toLight = -1, keyColor = -1, ambientSky = -1, ambientGround = -1,
-              fogColor = -1, fog = -1, mode = -1, blend = -1;
+              fogColor = -1, fog = -1, unlit = -1, blend = -1;
+    };
+    struct CanvasProgram {
+        GLuint id = 0;
+        GLint matrix = -1;
     };
 
     std::uint32_t CurrentPass() const { return static_cast<std::uint32_t>(passes_.size() - 1); }
@@ -615,7 +654,11 @@ private:
         for (int i = 0; i < 4; ++i)
             vertices_.push_back(CanvasVertex{corners[i], uvs[i], color, extras.color2, locals[i], extras.fill, params,
                                              extras.shape});
-        ++batches_.back().quadCount;
+        CanvasBatch& batch = batches_.back();
+        ++batch.quadCount;
+        batch.features |= mode == kModeText ? kFeatureText : kFeatureQuads;
+        const bool fills = extras.fill.x != 0.0f && extras.fill.z < 1.0f;
+        if (fills || extras.shape.z > 0.0f) batch.features |= kFeatureShapes;
     }
 
     void EmitQuad(const UiQuad& quad, const glm::mat4& toTarget, CanvasGroup group) {
@@ -970,23 +1013,28 @@ private:
     }
 
     void SetLitPassUniforms(const Pass& pass) {
-        glUseProgram(litProgram_);
         const Lighting& l = pass.lighting;
-        glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
-        glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(pass.camera.position));
         const glm::vec3 toLight = glm::length(l.keyDirection) > 1e-6f ? -glm::normalize(l.keyDirection) : glm::vec3(0, 1, 0);
-        glUniform3fv(lit_.toLight, 1, glm::value_ptr(toLight));
-        glUniform3fv(lit_.keyColor, 1, glm::value_ptr(l.keyColor));
-        glUniform3fv(lit_.ambientSky, 1, glm::value_ptr(l.ambientSky));
-        glUniform3fv(lit_.ambientGround, 1, glm::value_ptr(l.ambientGround));
-        glUniform3fv(lit_.fogColor, 1, glm::value_ptr(l.fogColor));
-        glUniform3f(lit_.fog, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
+        for (const LitProgram& lp : lit_) {
+            glUseProgram(lp.id);
+            glUniformMatrix4fv(lp.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
+            glUniform3fv(lp.cameraPos, 1, glm::value_ptr(pass.camera.position));
+            glUniform3fv(lp.toLight, 1, glm::value_ptr(toLight));
+            glUniform3fv(lp.keyColor, 1, glm::value_ptr(l.keyColor));
+            glUniform3fv(lp.ambientSky, 1, glm::value_ptr(l.ambientSky));
+            glUniform3fv(lp.ambientGround, 1, glm::value_ptr(l.ambientGround));
+            glUniform3fv(lp.fogColor, 1, glm::value_ptr(l.fogColor));
+            glUniform3f(lp.fog, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
+        }
     }
 
-    void ApplyMaterial(const Material& m, bool transparent) {
+    // Binds the program variant and GL state for a batch; `m` represents every draw of it.
+    void ApplyMaterial(const Material& m, std::uint64_t stateKey, bool transparent) {
+        const LitProgram& lp = lit_[LitVariantFor(stateKey)];
+        glUseProgram(lp.id);
         const ShaderKind shader = m.Shader();
-        glUniform1i(lit_.mode, shader == ShaderKind::Cracks ? 2 : shader == ShaderKind::Unlit || shader == ShaderKind::Sprite ? 1 : 0);
-        glUniform1i(lit_.blend, transparent ? 1 : 0);
+        glUniform1i(lp.unlit, shader == ShaderKind::Unlit || shader == ShaderKind::Sprite ? 1 : 0);
+        glUniform1i(lp.blend, transparent ? 1 : 0);
         const auto& tex = m.MainTexture();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? TextureFor(*tex) : whiteTexture_);
@@ -1030,7 +1078,8 @@ private:
         s.triangles += gpu.indexCount / 3 * count;
     }
 
-    void DrawCanvasBatch(const CanvasBatch& batch) {
+    void DrawCanvasBatch(const CanvasBatch& batch, const glm::mat4& matrix) {
+        UseCanvas(matrix, batch.features);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch.spriteTexture ? batch.spriteTexture : whiteTexture_);
         glActiveTexture(GL_TEXTURE1);
@@ -1042,9 +1091,10 @@ private:
         s.triangles += static_cast<int>(batch.quadCount * 2);
     }
 
-    void UseCanvas(const glm::mat4& matrix) {
-        glUseProgram(canvasProgram_);
-        glUniformMatrix4fv(canvasMatrix_, 1, GL_FALSE, glm::value_ptr(matrix));
+    void UseCanvas(const glm::mat4& matrix, std::uint8_t features) {
+        const CanvasProgram& cp = canvas_[CanvasVariantFor(features)];
+        glUseProgram(cp.id);
+        glUniformMatrix4fv(cp.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
         glBindVertexArray(canvasVao_);
         glDisable(GL_CULL_FACE);
     }
@@ -1064,14 +1114,7 @@ private:
             glDepthMask(GL_TRUE);
             const CameraView& c = pass.camera;
             if (c.clear == ClearMode::Sky) {
-                glDisable(GL_DEPTH_TEST);
-                glUseProgram(skyProgram_);
-                glUniform4fv(skyTop_, 1, glm::value_ptr(c.skyTop));
-                glUniform4fv(skyBottom_, 1, glm::value_ptr(c.skyBottom));
-                glBindVertexArray(emptyVao_);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++FrameStats().drawCalls;
-                glClear(GL_DEPTH_BUFFER_BIT);
+                glClear(GL_DEPTH_BUFFER_BIT);  // the gradient itself comes after the opaque pass
             } else if (c.clear == ClearMode::SolidColor) {
                 glClearColor(c.backgroundColor.r, c.backgroundColor.g, c.backgroundColor.b, 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1094,8 +1137,7 @@ private:
             }
             if (visible) {
                 if (MeshGpu* gpu = MeshFor(*first.mesh); gpu && gpu->indexCount > 0) {
-                    glUseProgram(litProgram_);
-                    ApplyMaterial(*first.material, false);
+                    ApplyMaterial(*first.material, first.stateKey, false);
                     DrawMeshBatch(*gpu, static_cast<std::uint32_t>(i), static_cast<GLsizei>(j - i));
                 }
             }
@@ -1103,20 +1145,27 @@ private:
         }
         opaqueCursor = i;
 
+        if (visible && pass.camera.clear == ClearMode::Sky) {
+            // Behind everything opaque: early depth testing skips every covered pixel.
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LEQUAL);
+            glUseProgram(skyProgram_);
+            glUniform4fv(skyTop_, 1, glm::value_ptr(pass.camera.skyTop));
+            glUniform4fv(skyBottom_, 1, glm::value_ptr(pass.camera.skyBottom));
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++FrameStats().drawCalls;
+        }
+
         if (visible) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
             glDepthFunc(GL_LEQUAL);
             // Contact shadows over the opaque ground, under everything transparent.
-            bool canvasBound = false;
-            for (std::uint32_t b : discBatches_) {
-                if (batches_[b].pass != p) continue;
-                if (!canvasBound) {
-                    UseCanvas(pass.viewProj);
-                    canvasBound = true;
-                }
-                DrawCanvasBatch(batches_[b]);
-            }
+            for (std::uint32_t b : discBatches_)
+                if (batches_[b].pass == p) DrawCanvasBatch(batches_[b], pass.viewProj);
         }
 
         std::size_t t = transparentCursor;
@@ -1130,15 +1179,13 @@ private:
                 if (!visible) continue;
                 const MeshItem& mi = meshItems_[item.index];
                 if (MeshGpu* gpu = MeshFor(*mi.mesh); gpu && gpu->indexCount > 0) {
-                    glUseProgram(litProgram_);
-                    ApplyMaterial(*mi.material, true);
+                    ApplyMaterial(*mi.material, mi.stateKey, true);
                     DrawMeshBatch(*gpu, instance, 1);
                 }
             } else if (visible) {
-                UseCanvas(pass.viewProj);
                 glDepthMask(GL_FALSE);
                 glDepthFunc(GL_LEQUAL);
-                DrawCanvasBatch(batches_[item.index]);
+                DrawCanvasBatch(batches_[item.index], pass.viewProj);
             }
         }
         transparentCursor = t;
@@ -1151,7 +1198,6 @@ private:
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
-        UseCanvas(passes_[p].viewProj);
         while (batchCursor < batches_.size() && batches_[batchCursor].pass < p) ++batchCursor;
         for (; batchCursor < batches_.size() && batches_[batchCursor].pass == p; ++batchCursor) {
             const CanvasBatch& batch = batches_[batchCursor];
@@ -1166,7 +1212,7 @@ private:
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            DrawCanvasBatch(batch);
+            DrawCanvasBatch(batch, passes_[p].viewProj);
         }
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
@@ -1190,9 +1236,10 @@ private:
     std::uint64_t frame_ = 0;
     glm::ivec2 drawSize_{0};
 
-    GLuint litProgram_ = 0, canvasProgram_ = 0, skyProgram_ = 0;
-    LitUniforms lit_;
-    GLint canvasMatrix_ = -1, skyTop_ = -1, skyBottom_ = -1;
+    LitProgram lit_[kLitVariants];
+    CanvasProgram canvas_[kCanvasVariants];
+    GLuint skyProgram_ = 0;
+    GLint skyTop_ = -1, skyBottom_ = -1;
     GLuint whiteTexture_ = 0, dotTexture_ = 0;
     GLuint instanceVbo_ = 0, canvasVbo_ = 0, quadIbo_ = 0, canvasVao_ = 0, emptyVao_ = 0;
     GLsizeiptr instanceCapacity_ = 0, canvasCapacity_ = 0;

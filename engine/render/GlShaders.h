@@ -7,11 +7,13 @@
 //         discs); the vertex carries the mode, fill and corner parameters so one batch can mix
 //         sprites, plain quads and text.
 // Sky:    a full-screen vertical gradient.
+// Lit and canvas sources have no #version line: the renderer prepends it with the variant's
+// #defines.
 #pragma once
 
 namespace engine::glsl {
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -39,7 +41,10 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+// Variants (prepended #defines): CRACKS draws crack lines darkening a model ("_DestroyStage");
+// CRACK_OVERLAY draws only the cracks (the overlay shader). Without either, no crack code is
+// compiled at all: software GL runs both sides of a branch, so a skipped branch is not free.
+inline constexpr const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
@@ -52,11 +57,12 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uFog;          // start, end, enabled
-uniform int uMode;          // 0 lit, 1 unlit, 2 crack overlay
+uniform int uUnlit;
 uniform int uBlend;         // 0 opaque, 1 alpha
 uniform sampler2D uTexture; // premultiplied
 out vec4 outColor;
 
+#if defined(CRACKS) || defined(CRACK_OVERLAY)
 vec2 Hash2(vec2 p) {
     p = vec2(dot(p, vec2(127.1, 311.7)), dot(p, vec2(269.5, 183.3)));
     return fract(sin(p) * 43758.5453);
@@ -81,24 +87,24 @@ float Cracks(vec2 uv, float amount) {
     float line = 1.0 - smoothstep(width * 0.5, width, edge);
     float reach = 0.15 + 0.75 * amount;
     float mask = 1.0 - smoothstep(reach - 0.08, reach, distance(uv, vec2(0.5)));
-    return line * mask * (0.55 + 0.45 * amount);
+    return line * mask * (0.55 + 0.45 * amount) * step(0.0001, amount);
 }
+#endif
 
 void main() {
-    float crackAmount = vEmission.w;
-    if (uMode == 2) {
-        float c = crackAmount > 0.0 ? Cracks(vUv, crackAmount) : 0.0;
-        float ca = c * vTint.a;
-        outColor = vec4(vTint.rgb * ca, ca);
-        return;
-    }
+#ifdef CRACK_OVERLAY
+    float ca = Cracks(vUv, vEmission.w) * vTint.a;
+    outColor = vec4(vTint.rgb * ca, ca);
+#else
     vec4 base = vColor * vTint;
     vec4 tex = texture(uTexture, vUv);
     // Opaque draws ignore alpha entirely; blended ones premultiply it.
     float a = uBlend == 0 ? 1.0 : base.a * tex.a;
     vec3 rgb = base.rgb * tex.rgb * (uBlend == 0 ? 1.0 : base.a);
-    if (crackAmount > 0.0) rgb *= 1.0 - 0.75 * Cracks(vUv, crackAmount);
-    if (uMode == 0) {
+#ifdef CRACKS
+    rgb *= 1.0 - 0.75 * Cracks(vUv, vEmission.w);
+#endif
+    if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         float key = max(dot(n, uToLight), 0.0);
@@ -111,10 +117,11 @@ void main() {
         rgb = mix(rgb, uFogColor * a, f);
     }
     outColor = vec4(rgb, a);
+#endif
 }
 )";
 
-inline constexpr const char* kCanvasVertex = R"(#version 330 core
+inline constexpr const char* kCanvasVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -143,7 +150,9 @@ void main() {
 }
 )";
 
-inline constexpr const char* kCanvasFragment = R"(#version 330 core
+// Variants: TEXT adds signed-distance text, SHAPES adds fills and rounded corners, TEXT_ONLY
+// leaves out everything but text. A batch uses the smallest variant that covers what it holds.
+inline constexpr const char* kCanvasFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
@@ -155,6 +164,7 @@ uniform sampler2D uSprite;  // premultiplied
 uniform sampler2D uGlyphs;  // signed distance, edge at 128/255
 out vec4 outColor;
 
+#ifdef SHAPES
 bool Filled(vec2 l) {
     int method = int(vFill.x + 0.5);
     if (method == 0 || vFill.z >= 1.0) return true;
@@ -180,11 +190,13 @@ float CornerMask() {
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     return clamp(0.5 - d / max(fwidth(d), 1e-5), 0.0, 1.0);
 }
+#endif
 
 void main() {
     int mode = int(vParams.x + 0.5);
     vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
-    vec4 c;
+    vec4 c = vec4(0.0);
+#if defined(TEXT) || defined(TEXT_ONLY)
     if (mode == 1) {
         float d = texture(uGlyphs, vUv).r;
         float w = max(fwidth(d) * 0.6, 1e-4);
@@ -192,16 +204,27 @@ void main() {
         float outline = smoothstep(vParams.z - w, vParams.z + w, d);
         vec4 o = vec4(vColor2.rgb * vColor2.a, vColor2.a);
         c = fill * inside + o * outline * (1.0 - fill.a * inside);
-    } else {
+    }
+#endif
+#if defined(TEXT)
+    else
+#endif
+#if !defined(TEXT_ONLY)
+    {
+#ifdef SHAPES
         if (!Filled(vLocal)) discard;
+#endif
         if (mode == 0) c = texture(uSprite, vUv) * fill;
         else if (mode == 3) {
             float r = length(vLocal - 0.5) * 2.0;
             float s = 1.0 - smoothstep(0.0, 1.0, r);
             c = fill * (s * s);
         } else c = fill;
+#ifdef SHAPES
         c *= CornerMask();
+#endif
     }
+#endif
     if (vParams.y > 0.5) c.a = 0.0;  // additive: premultiplied colour with zero coverage
     outColor = c;
 }
@@ -212,7 +235,8 @@ out float vHeight;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
     vHeight = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: drawn after the opaque pass, it only shades pixels nothing covers.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

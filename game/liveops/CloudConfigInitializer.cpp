@@ -21,7 +21,8 @@ engine::Routine CloudConfigInitializer::StartUpRoutine() {
     if (configs) {
         configs->Initialize([] { engine::Log::Info("CloudConfigs: the cloud configuration is initialised"); });
         engine::Ref<CloudConfigs> ref(configs);
-        co_await engine::WaitUntil{[ref] { return !ref || ref->Initialized; }};
+        engine::WaitUntil initialised{[ref] { return !ref || ref->Initialized; }};
+        co_await initialised;
     } else {
         engine::Log::Error("CloudConfigInitializer: no CloudConfigs could be created; going on without it.");
     }

@@ -30,7 +30,11 @@ void CloudConfigs::Initialize(std::function<void()> onComplete) {
 
 engine::Routine CloudConfigs::Await(platform::CloudCallPtr call, const char* what, bool& succeeded) {
     const double deadline = engine::Time::RealTime() + callTimeoutSeconds;
-    co_await engine::WaitUntil{[call, deadline] { return call->IsCompleted() || engine::Time::RealTime() >= deadline; }};
+    // A named awaiter: with g++ 12 a temporary one in the co_await frees its predicate's
+    // captures twice (seen under AddressSanitizer).
+    const platform::CloudCall* pending = call.get();
+    engine::WaitUntil answered{[pending, deadline] { return pending->IsCompleted() || engine::Time::RealTime() >= deadline; }};
+    co_await answered;
     succeeded = call->IsCompleted() && !call->IsFaulted();
     if (!call->IsCompleted()) {
         engine::Log::Errorf("CloudConfigs: {} did not answer within {} s; going on without it.", what, callTimeoutSeconds);

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "sdk/consent/LMGDPR.h"
 #include "sdk/consent/LMTrackingAutorization.h"
-#include "sdk/SdkTestSupport.h"
+#include "sdk/ServicesSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "sdk/remoteconfig/LMRemoteConfig.h"
 #include "sdk/remoteconfig/LMRemoteConfigManager.h"
 #include "sdk/remoteconfig/RemoteConfigCache.h"
-#include "sdk/SdkTestSupport.h"
+#include "sdk/ServicesSupport.h"
 
 namespace {
 

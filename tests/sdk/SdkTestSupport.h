@@ -1,5 +1,5 @@
-// tests/sdk/SdkTestSupport.h — a fresh engine, store, data folder and SDK state per test, the
-// loopback publisher services, and a frame pump that holds the simulated clock still while an SDK
+// tests/sdk/SdkTestSupport.h — a fresh engine, store, data folder and SDK state per test, an
+// address where no service listens, and a frame pump that holds the simulated clock still while an SDK
 // request is on the wire (so simulated-time limits never race a real socket).
 #pragma once
 
@@ -26,7 +26,6 @@
 #include "sdk/remoteconfig/LMRemoteConfigSettings.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
-#include "tools/publisher-services/PublisherServices.h"
 
 namespace sdktest {
 
@@ -74,17 +73,6 @@ inline std::string DeadServiceUrl() {
         port = ntohs(address.sin_port);
     if (fd >= 0) ::close(fd);
     return "http://127.0.0.1:" + std::to_string(port);
-}
-
-// The loopback publisher services, keyed like the game, serving this application's id.
-inline std::unique_ptr<tools::PublisherServices> StartServices() {
-    tools::PublisherServicesConfig config;
-    config.keyMaterial = kKeyMaterial;
-    config.secret = kSecret;
-    config.appId = engine::Device::ApplicationIdentifier();
-    auto services = std::make_unique<tools::PublisherServices>(std::move(config));
-    if (!services->Start()) return nullptr;
-    return services;
 }
 
 // An engine on the simulated clock with its own store and persistent-data folder. `Restart()`

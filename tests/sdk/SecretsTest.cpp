@@ -10,7 +10,7 @@
 #include "sdk/consent/LMTrackingAutorization.h"
 #include "sdk/remoteconfig/LMCorvaneRC.h"
 #include "sdk/remoteconfig/LMRemoteConfig.h"
-#include "sdk/SdkTestSupport.h"
+#include "sdk/ServicesSupport.h"
 
 namespace {
 

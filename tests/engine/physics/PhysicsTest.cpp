@@ -293,7 +293,7 @@ TEST_F(PhysicsTest, TriggerPairsEndWhenAColliderGoesAway) {
         ASSERT_EQ(zoneLog->enters, 1);
         ASSERT_EQ(bodyLog->enters, 1);
 
-        const Ref<TriggerLog> zoneRef(zoneLog), bodyRef(bodyLog);
+        const Ref<GameObject> zoneRef(zone), bodyRef(body);
         c.end(*zone, *body);
         Frames(3);
         // The side that is still there hears the exit exactly once; the one going away does not.
@@ -307,8 +307,8 @@ TEST_F(PhysicsTest, TriggerPairsEndWhenAColliderGoesAway) {
             EXPECT_EQ(bodyLog->exits, 1);
         }
         EXPECT_EQ(world.TriggerPairCount(), 0u);
-        Destroy(zone);
-        Destroy(body);
+        Destroy(zoneRef.Get());
+        Destroy(bodyRef.Get());
         Frames(1);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -157,68 +158,39 @@ int Animator::ParameterIndex(std::int32_t id, AnimatorParameterType type, std::s
     return p;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
-    if (const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Bool, name); p >= 0)
-        values_[static_cast<std::size_t>(p)].b = value;
-}
-void Animator::SetBool(std::int32_t id, bool value) {
-    if (const int p = ParameterIndex(id, AnimatorParameterType::Bool, {}); p >= 0) values_[static_cast<std::size_t>(p)].b = value;
-}
-bool Animator::GetBool(std::string_view name) const {
-    const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Bool, name);
-    return p >= 0 && values_[static_cast<std::size_t>(p)].b;
-}
-bool Animator::GetBool(std::int32_t id) const {
-    const int p = ParameterIndex(id, AnimatorParameterType::Bool, {});
-    return p >= 0 && values_[static_cast<std::size_t>(p)].b;
+const Animator::Value* Animator::FindValue(std::int32_t id, AnimatorParameterType type, std::string_view name) const {
+    const int p = ParameterIndex(id, type, name);
+    return p >= 0 ? &values_[static_cast<std::size_t>(p)] : nullptr;
 }
 
-void Animator::SetFloat(std::string_view name, float value) {
-    if (const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Float, name); p >= 0)
-        values_[static_cast<std::size_t>(p)].f = value;
-}
-void Animator::SetFloat(std::int32_t id, float value) {
-    if (const int p = ParameterIndex(id, AnimatorParameterType::Float, {}); p >= 0) values_[static_cast<std::size_t>(p)].f = value;
-}
-float Animator::GetFloat(std::string_view name) const {
-    const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Float, name);
-    return p >= 0 ? values_[static_cast<std::size_t>(p)].f : 0.0f;
-}
-float Animator::GetFloat(std::int32_t id) const {
-    const int p = ParameterIndex(id, AnimatorParameterType::Float, {});
-    return p >= 0 ? values_[static_cast<std::size_t>(p)].f : 0.0f;
+Animator::Value* Animator::FindValue(std::int32_t id, AnimatorParameterType type, std::string_view name) {
+    return const_cast<Value*>(std::as_const(*this).FindValue(id, type, name));
 }
 
-void Animator::SetInteger(std::string_view name, int value) {
-    if (const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Int, name); p >= 0)
-        values_[static_cast<std::size_t>(p)].i = value;
-}
-void Animator::SetInteger(std::int32_t id, int value) {
-    if (const int p = ParameterIndex(id, AnimatorParameterType::Int, {}); p >= 0) values_[static_cast<std::size_t>(p)].i = value;
-}
-int Animator::GetInteger(std::string_view name) const {
-    const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Int, name);
-    return p >= 0 ? values_[static_cast<std::size_t>(p)].i : 0;
-}
-int Animator::GetInteger(std::int32_t id) const {
-    const int p = ParameterIndex(id, AnimatorParameterType::Int, {});
-    return p >= 0 ? values_[static_cast<std::size_t>(p)].i : 0;
-}
+namespace {
+constexpr auto kBool = AnimatorParameterType::Bool;
+constexpr auto kFloat = AnimatorParameterType::Float;
+constexpr auto kInt = AnimatorParameterType::Int;
+constexpr auto kTrigger = AnimatorParameterType::Trigger;
+}  // namespace
 
-void Animator::SetTrigger(std::string_view name) {
-    if (const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Trigger, name); p >= 0)
-        values_[static_cast<std::size_t>(p)].b = true;
-}
-void Animator::SetTrigger(std::int32_t id) {
-    if (const int p = ParameterIndex(id, AnimatorParameterType::Trigger, {}); p >= 0) values_[static_cast<std::size_t>(p)].b = true;
-}
-void Animator::ResetTrigger(std::string_view name) {
-    if (const int p = ParameterIndex(StringToHash(name), AnimatorParameterType::Trigger, name); p >= 0)
-        values_[static_cast<std::size_t>(p)].b = false;
-}
-void Animator::ResetTrigger(std::int32_t id) {
-    if (const int p = ParameterIndex(id, AnimatorParameterType::Trigger, {}); p >= 0) values_[static_cast<std::size_t>(p)].b = false;
-}
+// By name (logged with the name) and by id; unknown or mistyped parameters change nothing.
+void Animator::SetBool(std::string_view n, bool v) { if (Value* x = FindValue(StringToHash(n), kBool, n)) x->b = v; }
+void Animator::SetBool(std::int32_t id, bool v) { if (Value* x = FindValue(id, kBool, {})) x->b = v; }
+bool Animator::GetBool(std::string_view n) const { const Value* x = FindValue(StringToHash(n), kBool, n); return x && x->b; }
+bool Animator::GetBool(std::int32_t id) const { const Value* x = FindValue(id, kBool, {}); return x && x->b; }
+void Animator::SetFloat(std::string_view n, float v) { if (Value* x = FindValue(StringToHash(n), kFloat, n)) x->f = v; }
+void Animator::SetFloat(std::int32_t id, float v) { if (Value* x = FindValue(id, kFloat, {})) x->f = v; }
+float Animator::GetFloat(std::string_view n) const { const Value* x = FindValue(StringToHash(n), kFloat, n); return x ? x->f : 0.0f; }
+float Animator::GetFloat(std::int32_t id) const { const Value* x = FindValue(id, kFloat, {}); return x ? x->f : 0.0f; }
+void Animator::SetInteger(std::string_view n, int v) { if (Value* x = FindValue(StringToHash(n), kInt, n)) x->i = v; }
+void Animator::SetInteger(std::int32_t id, int v) { if (Value* x = FindValue(id, kInt, {})) x->i = v; }
+int Animator::GetInteger(std::string_view n) const { const Value* x = FindValue(StringToHash(n), kInt, n); return x ? x->i : 0; }
+int Animator::GetInteger(std::int32_t id) const { const Value* x = FindValue(id, kInt, {}); return x ? x->i : 0; }
+void Animator::SetTrigger(std::string_view n) { if (Value* x = FindValue(StringToHash(n), kTrigger, n)) x->b = true; }
+void Animator::SetTrigger(std::int32_t id) { if (Value* x = FindValue(id, kTrigger, {})) x->b = true; }
+void Animator::ResetTrigger(std::string_view n) { if (Value* x = FindValue(StringToHash(n), kTrigger, n)) x->b = false; }
+void Animator::ResetTrigger(std::int32_t id) { if (Value* x = FindValue(id, kTrigger, {})) x->b = false; }
 
 bool Animator::HasParameter(std::string_view name) const {
     return controller_ && controller_->FindParameter(StringToHash(name)) >= 0;

@@ -140,6 +140,8 @@ private:
     bool EnsureResolved();
     void ResetToDefault();
     int ParameterIndex(std::int32_t id, AnimatorParameterType type, std::string_view nameForLog) const;
+    const Value* FindValue(std::int32_t id, AnimatorParameterType type, std::string_view nameForLog) const;
+    Value* FindValue(std::int32_t id, AnimatorParameterType type, std::string_view nameForLog);
     void WarnOnce(std::int32_t id, std::string_view what) const;
     float StateSpeed(int state) const;
     bool ConditionsHold(const ResolvedTransition& t) const;

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/EventSystem.h"
 
 namespace app {
 
@@ -42,6 +43,8 @@ json describe(const engine::GameObject& g, int depth) {
         comps.push_back(std::move(fields));
     }
     o["components"] = std::move(comps);
+    if (!o.contains("screen"))
+        if (auto at = engine::ScreenPositionOf(g)) o["screen"] = json::array({at->x, at->y});
     o["childCount"] = g.ChildCount();
     if (depth > 0) {
         json children = json::array();
@@ -85,6 +88,7 @@ std::string keyArg(const json& cmd) {
 
 Automation::Automation(Runtime& runtime) : runtime_(runtime) {
     engine::Engine& e = runtime_.Engine();
+    locator_ = [](const engine::GameObject& g) { return engine::ScreenPositionOf(g); };
 
     AddCommand("step", [&e](const json& cmd) {
         const int frames = intArg(cmd, "frames", 1, 0, 10'000'000);
@@ -222,6 +226,14 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
             e.RunFrames(1);
         }
         return json{{"key", std::string(engine::KeyName(key))}, {"frame", e.FrameCount()}};
+    });
+
+    AddCommand("screenshot", [this](const json& cmd) {
+        if (!cmd.contains("path") || !cmd["path"].is_string() || cmd["path"].get<std::string>().empty())
+            throw CommandError("\"path\" (a file name for the PNG) is required");
+        std::string error;
+        if (!runtime_.Screenshot(cmd["path"].get<std::string>(), error)) throw CommandError(error);
+        return json{{"path", cmd["path"]}};
     });
 
     AddCommand("quit", [this](const json&) {

@@ -1,6 +1,14 @@
 #include "app/Runtime.h"
 
+#include "app/WindowEvents.h"
 #include "content/Scenes.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Rendering.h"
+#include "engine/ui/Screen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Device.h"
 #include "engine/core/Engine.h"
@@ -43,7 +51,18 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     }
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
 
+    if (!options_.headless) {
+        window_ = engine::Window::Create({});
+        if (!window_) engine::Log::Error("No window could be opened; the game runs without a picture.");
+    }
+    renderer_ = engine::CreateRenderer(window_.get());
+    if (!window_) engine::Screen::SetSize(engine::Screen::kDefaultSize);
+
     engine::Engine& e = *engine_;
+    engine::InstallPhysics(e);
+    engine::InstallEventSystem(e);
+    engine::InstallAnimation(e);
+    engine::InstallRendering(e, *renderer_, window_.get());
     engine::InstallTweenPhase(e, tweens_.get());
     e.SetPhaseHook(engine::Phase::Audio, [this] { audio_->Advance(engine_->UnscaledDeltaTime()); });
     e.SetPhaseHook(engine::Phase::FrameEnd, [this] { store_->Flush(); });
@@ -53,6 +72,9 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
 
 Runtime::~Runtime() {
     engine_.reset();  // components may still use the store, tweens and audio while torn down
+    shotRenderer_.reset();  // renderers before their window
+    renderer_.reset();
+    window_.reset();
     store_->Flush();
     engine::TweenManager::SetCurrent(nullptr);
     tweens_.reset();
@@ -72,6 +94,43 @@ void Runtime::Start() {
     }
 }
 
-void Runtime::Frame() { engine_->Frame(); }
+void Runtime::Frame() {
+    if (window_ && !window_->IsHeadless()) PumpWindowEvents(*engine_, *window_);
+    engine_->Frame();
+}
+
+bool Runtime::Screenshot(const std::filesystem::path& path, std::string& error) {
+    engine::Renderer* target = options_.headless ? nullptr : renderer_.get();
+    if (!target) {
+        if (!shotRenderer_) {
+            engine::WindowOptions offscreen;
+            offscreen.headless = true;
+            offscreen.width = engine::Screen::kDefaultSize.x;
+            offscreen.height = engine::Screen::kDefaultSize.y;
+            window_ = engine::Window::Create(offscreen);
+            if (window_) shotRenderer_ = engine::CreateGlRenderer(*window_);
+            if (!shotRenderer_) {
+                window_.reset();
+                error = "no OpenGL context for screenshots (set SDL_VIDEODRIVER=offscreen)";
+                return false;
+            }
+        }
+        target = shotRenderer_.get();
+    }
+    // Draw the current state once into the target, then go back to the per-frame renderer.
+    if (target == shotRenderer_.get()) {
+        engine::InstallRendering(*engine_, *target, window_.get()).RenderFrame();
+        engine::InstallRendering(*engine_, *renderer_);
+    } else if (auto* system = engine::RenderSystem::Current()) {
+        system->RenderFrame();
+    }
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (!target->Screenshot(path.string())) {
+        error = "the picture could not be written to " + path.string();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace app

@@ -13,6 +13,8 @@
 
 namespace engine {
 class Engine;
+class Renderer;
+class Window;
 class KeyValueStore;
 class TweenManager;
 class AudioSystem;
@@ -38,7 +40,11 @@ public:
 
     // Loads the first scene (InitScene, or the one the options name).
     void Start();
+    // One frame: window events (windowed), then the engine's frame.
     void Frame();
+    // Renders the current state into a PNG. Headless runs draw nothing every frame; for a
+    // screenshot they render one frame with software GL on an offscreen context.
+    bool Screenshot(const std::filesystem::path& path, std::string& error);
 
     engine::Engine& Engine() { return *engine_; }
     engine::KeyValueStore& Store() { return *store_; }
@@ -51,6 +57,9 @@ private:
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::AudioSystem> audio_;
+    std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
+    std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
+    std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only
     std::unique_ptr<engine::Engine> engine_;
     engine::SimulatedClock* simulatedClock_ = nullptr;
 };

@@ -54,6 +54,8 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 position, ForceMod
 
 void Rigidbody::AddExplosionForce(float force, glm::vec3 position, float radius, float upwardsModifier, ForceMode mode) {
     if (isKinematic) return;
+    // Pieces switched on a moment ago may not know their colliders yet.
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->RefreshAttachmentsIfNeeded();
     // The point of this body nearest the explosion: where the blast strikes.
     glm::vec3 strike = worldCenterOfMass();
     float nearest = glm::length(strike - position);
@@ -104,6 +106,7 @@ void Rigidbody::WakeUp() {
 }
 
 float Rigidbody::InverseInertia() const {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->RefreshAttachmentsIfNeeded();
     // One number for every axis, from the first solid collider's size: enough for pieces and
     // ragdoll parts to tumble believably without a full inertia tensor.
     const float m = std::max(mass, 1e-6f);

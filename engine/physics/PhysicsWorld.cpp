@@ -271,7 +271,7 @@ void PhysicsWorld::IntegrateBodies(float dt) {
         }
 
         const float invMass = 1.0f / std::max(b.mass, 1e-6f);
-        const float invInertia = b.InverseInertia();
+        const float invInertia = s.invInertia = b.InverseInertia();
         glm::vec3 v = b.velocity, w = b.angularVelocity;
         if (b.useGravity) v += gravity * dt;
         v += (s.force * invMass + s.linearAccel) * dt;
@@ -443,7 +443,7 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
     }
 
     const float invMass = 1.0f / std::max(b.mass, 1e-6f);
-    const float invInertia = b.InverseInertia();
+    const float invInertia = s.invInertia;
     glm::vec3 v = b.velocity, w = b.angularVelocity;
     for (SolverContact& sc : solver_) {
         const glm::vec3 r = sc.contact.point - com;

@@ -114,6 +114,7 @@ private:
         glm::quat rotateTarget{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 lastPosition{0.0f};  // as the step last wrote it: an outside move wakes the body
         glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float invInertia = 0.0f;  // worked out once per step by the integration
         std::vector<Collider*> colliders;
         State() = default;
         State(const State&) {}

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
+#include "engine/ui/Button.h"
 
 namespace sdk {
 
@@ -10,6 +12,10 @@ LMDebugConsole::LMDebugConsole(const LMDebugConsole& other)
     : LMSingleton<LMDebugConsole>(other), MaxLogSize(other.MaxLogSize), view(other.view) {}
 
 void LMDebugConsole::Awake() {
+    if (FindLiveComponents<LMDebugConsole>().size() >= 2) {
+        engine::Destroy(gameObject());
+        return;
+    }
     ClaimInstance(this);
     // The listener runs on the logging thread under the log's lock: it only copies the message
     // and posts it. The posted work resolves the console by handle, so a console destroyed in
@@ -69,6 +75,10 @@ void LMDebugConsole::Inspect(nlohmann::json& out) const {
     out["currentIndex"] = currentIndex_;
     out["pages"] = logsDictionary_.size();
     out["visibleCharacters"] = text_.size();
+}
+
+void LMDebugConsoleClear::Awake() {
+    if (auto* button = gameObject()->GetComponent<engine::Button>()) button->onClick.Add(this, &LMDebugConsoleClear::ClearConsole);
 }
 
 void LMDebugConsoleClear::ClearConsole() {

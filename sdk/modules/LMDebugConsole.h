@@ -6,6 +6,7 @@
 // Text is kept in pages of at most about `MaxLogSize` characters: when the current page has grown
 // past it, the page is filed in `LogsDictionary`, a new one starts and the visible text is cleared.
 // Only the last `MaxStoredPages` filed pages are kept, so a long session cannot grow it forever.
+// A second console (the first scene entered again) removes its object at creation.
 //
 // The drawing is a view component (`LMDebugConsoleView`, the text element and its scroll view)
 // that the console pushes its visible text to; without one the console still keeps its pages.
@@ -66,10 +67,14 @@ private:
     std::map<int, std::string> logsDictionary_;
 };
 
-// The companion of a clear button: ClearConsole() empties the console's visible text.
+// The companion of a clear button: ClearConsole() empties the console's visible text. On an
+// object with a Button it listens to the button's clicks.
 class LMDebugConsoleClear : public engine::Component {
 public:
     void ClearConsole();
+
+protected:
+    void Awake() override;
 };
 
 }  // namespace sdk

@@ -7,11 +7,13 @@
 #include "engine/core/GameObject.h"
 #include "sdk/analytics/LMAnalytics.h"
 #include "sdk/consent/ConsentPanel.h"
+#include "sdk/consent/ConsentPanelScreen.h"
 #include "sdk/consent/LMGDPR.h"
 #include "sdk/consent/LMSystemATT.h"
 #include "sdk/consent/LMTrackingAutorization.h"
 #include "sdk/consent/LMTrackingAutorizationManager.h"
 #include "sdk/modules/LMDebugConsole.h"
+#include "sdk/modules/LMDebugConsoleScreen.h"
 #include "sdk/remoteconfig/LMCorvaneRC.h"
 #include "sdk/remoteconfig/LMRemoteConfig.h"
 #include "sdk/remoteconfig/LMRemoteConfigManager.h"
@@ -43,6 +45,7 @@ void BuildGdpr(engine::GameObject& prefab) {
     engine::GameObject* panel = engine::GameObject::Create("GDPR", &prefab);
     panel->SetActive(false);  // shown only when consent must be asked
     panel->AddComponent<ConsentPanel>();
+    BuildConsentPanelScreen(*panel);
     gdpr->GPDR = panel;
 }
 
@@ -57,7 +60,10 @@ void RegisterSdkPrefabs() {
     Engine::RegisterPrefabBuilder("LMGDPR", BuildGdpr);
     Engine::RegisterPrefabBuilder("LMRemoteConfigManager", [](GameObject& p) { p.AddComponent<LMRemoteConfigManager>(); });
     Engine::RegisterPrefabBuilder("LMCorvaneRC", [](GameObject& p) { p.AddComponent<LMCorvaneRC>(); });
-    Engine::RegisterPrefabBuilder("LMDebugConsole", [](GameObject& p) { p.AddComponent<LMDebugConsole>(); });
+    Engine::RegisterPrefabBuilder("LMDebugConsole", [](GameObject& p) {
+        p.AddComponent<LMDebugConsole>();
+        BuildDebugConsoleScreen(p);
+    });
 }
 
 void AddSdkModulePrefab(std::string prefabName) {

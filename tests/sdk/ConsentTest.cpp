@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "sdk/consent/ConsentPanelScreen.h"
 #include "sdk/consent/LMGDPR.h"
 #include "sdk/consent/LMTrackingAutorization.h"
 #include "sdk/ServicesSupport.h"
@@ -83,6 +90,43 @@ TEST_F(ConsentTest, AcceptNeedsAllThreeBoxesAndStoresTheAnswer) {
     EXPECT_EQ(Stored("hasGdprConsent"), 1);
     EXPECT_TRUE(LMTrackingAutorization::HasFullConsent());
     EXPECT_TRUE(log.Contains("[LM TrackingAuthorization] Initialization succeded !"));
+}
+
+// The screen a player sees, driven by taps on the screen through the event system.
+TEST_F(ConsentTest, APlayerTicksTheThreeRowsAndTapsAccept) {
+    engine::Screen::Reset();
+    engine::InstallEventSystem(*eng);
+    services->SetGeolocation("US", "CA");
+    StartSdk();
+    ASSERT_TRUE(PanelShown());
+    auto* screen = Gdpr()->GPDR->GetComponent<sdk::ConsentPanelScreen>();
+    ASSERT_NE(screen, nullptr);
+    auto centre = [](engine::Component* c) { return c->gameObject()->GetComponent<engine::RectTransform>()->ScreenCenter(); };
+    auto tap = [this](glm::vec2 p) {
+        eng->GetInput().QueuePointerButton(true, p);
+        Frames(1);
+        eng->GetInput().QueuePointerButton(false, p);
+        Frames(1);
+    };
+
+    EXPECT_EQ(screen->title->GetText(), Gdpr()->Panel()->title);
+    EXPECT_FALSE(screen->accept->IsInteractable());
+    tap(centre(screen->accept.Get()));
+    EXPECT_TRUE(PanelShown());  // a greyed-out button does nothing
+
+    for (int i = 0; i < 3; ++i) tap(centre(screen->boxes[static_cast<std::size_t>(i)].Get()));
+    EXPECT_TRUE(screen->boxes[2]->IsOn());
+    EXPECT_TRUE(screen->accept->IsInteractable());
+    tap(centre(screen->boxes[1].Get()));  // untick one: accept greys out again
+    EXPECT_FALSE(screen->accept->IsInteractable());
+    tap(centre(screen->boxes[1].Get()));
+
+    tap(centre(screen->accept.Get()));
+    EXPECT_FALSE(PanelShown());
+    EXPECT_TRUE(initialized);
+    EXPECT_EQ(Stored("isGdrpAnswered"), 1);
+    EXPECT_EQ(Stored("hasGdprConsent"), 1);
+    engine::Screen::Reset();
 }
 
 TEST_F(ConsentTest, ALaterStartAfterAcceptingSkipsThePanel) {

@@ -10,7 +10,13 @@
 #include "engine/core/MainThread.h"
 #include "sdk/consent/LMGDPR.h"
 #include "sdk/modules/LMDebug.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "sdk/modules/LMDebugConsole.h"
+#include "sdk/modules/LMDebugConsoleScreen.h"
 #include "sdk/modules/LMModuleTemplate.h"
 #include "sdk/modules/SdkModules.h"
 #include "sdk/remoteconfig/LMCorvaneRC.h"
@@ -154,6 +160,37 @@ TEST_F(ModuleFrameworkTest, ConsoleFilesFullPagesAndStartsAnEmptyOne) {
     EXPECT_EQ(console->VisibleText(), "next\n");
     for (int i = 0; i < 200; ++i) console->HandleMessage(engine::LogLevel::Info, "line " + std::to_string(i) + " padding");
     EXPECT_LE(console->LogsDictionary().size(), sdk::LMDebugConsole::MaxStoredPages);
+}
+
+TEST_F(ModuleFrameworkTest, TheConsoleScreenShowsTheLogAndItsButtonClearsIt) {
+    engine::Screen::Reset();
+    engine::InstallEventSystem(*eng);
+    sdk::LMDebugSettings::settings().consoleEnabled = true;
+    sdk::PlaceSdkModules();
+    auto* console = sdk::LMDebugConsole::FindInstance();
+    ASSERT_NE(console, nullptr);
+    auto* screen = console->gameObject()->GetComponent<sdk::LMDebugConsoleScreen>();
+    ASSERT_NE(screen, nullptr);
+    engine::Log::Warning("low on gems");
+    Frames(2);
+    const std::string& shown = screen->text->GetText();
+    EXPECT_NE(shown.find("low on gems\n"), std::string::npos);
+    EXPECT_EQ(shown.find("<color"), std::string::npos);
+
+    engine::GameObject* clear = eng->Find("LMDebugConsole/Strip/Clear");
+    ASSERT_NE(clear, nullptr);
+    const glm::vec2 p = clear->GetComponent<engine::RectTransform>()->ScreenCenter();
+    eng->GetInput().QueuePointerButton(true, p);
+    Frames(1);
+    eng->GetInput().QueuePointerButton(false, p);
+    Frames(1);
+    EXPECT_EQ(console->VisibleText().find("low on gems"), std::string::npos);
+    engine::Screen::Reset();
+}
+
+TEST(LMDebugConsoleScreenTest, ColourTagsAreTakenOut) {
+    EXPECT_EQ(sdk::StripColorMarkup("<color=red>bad</color>\nok <color=#FF00FF>x</color>"), "bad\nok x");
+    EXPECT_EQ(sdk::StripColorMarkup("a < b <color"), "a < b <color");
 }
 
 TEST_F(ModuleFrameworkTest, ADestroyedConsoleIgnoresMessagesStillOnTheirWay) {

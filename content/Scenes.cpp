@@ -1,18 +1,16 @@
 #include "content/Scenes.h"
 
+#include "content/boot/BootScene.h"
+#include "content/sprites/Sprites.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/UiResources.h"
 #include "framework/boot/Initializer.h"
 #include "framework/services/FrameworkPrefabs.h"
 
 namespace content {
 
 namespace {
-
-// The first scene: the boot component and whatever the boot shows while services start.
-void BuildInitScene(engine::SceneBuild&) {
-    engine::GameObject::Create("Initializer")->AddComponent<framework::Initializer>();
-}
 
 // The mining level; its content comes with the mining game.
 void BuildLevel(engine::SceneBuild&) {}
@@ -23,6 +21,9 @@ void BuildVillage(engine::SceneBuild&) {}
 
 void RegisterAll(engine::Engine& engine) {
     framework::RegisterFrameworkPrefabs();
+    // The sprite atlas is drawn once per process and shared by every screen.
+    static const std::shared_ptr<engine::SpriteAtlas> atlas = CreateUiAtlas();
+    engine::UiResources::SetAtlas(atlas);
     engine.RegisterScene("InitScene", BuildInitScene);
     engine.RegisterScene("Level", BuildLevel);
     engine.RegisterScene("VillageLevel", BuildVillage);

@@ -216,9 +216,11 @@ void Engine::EnableSubtree(GameObject& o) {
         if (!o.IsAlive() || !o.ActiveInHierarchy()) return;
         WakeComponent(*o.components_[i]);
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) {
+    for (std::size_t i = 0; i < o.children_.size();) {
         GameObject& child = *o.children_[i];
         if (child.IsAlive() && child.activeSelf_ && o.ActiveInHierarchy()) EnableSubtree(child);
+        // A child that left during its own wake-up shifted the next one into its place.
+        if (i < o.children_.size() && o.children_[i].get() == &child) ++i;
     }
 }
 
@@ -350,9 +352,13 @@ void Engine::SwapInScene(std::unique_ptr<Scene> scene) {
     if (activeScene_) retiredScenes_.push_back(std::move(activeScene_));
     activeScene_ = std::move(scene);
     activeScene_->live_ = true;
-    for (std::size_t i = 0; i < activeScene_->roots_.size(); ++i) {
-        GameObject& root = *activeScene_->roots_[i];
-        if (root.IsAlive() && root.activeSelf_) EnableSubtree(root);
+    // Waking a root may move others (to the persistent scene) or add new ones: walk a snapshot.
+    std::vector<HandleId> roots;
+    roots.reserve(activeScene_->roots_.size());
+    for (const auto& root : activeScene_->roots_) roots.push_back(root->Handle());
+    for (HandleId id : roots) {
+        auto* root = static_cast<GameObject*>(HandleTable::Resolve(id));
+        if (root && root->activeSelf_ && root->ActiveInHierarchy()) EnableSubtree(*root);
     }
 }
 

@@ -50,9 +50,9 @@ MeshData& Mesh::Edit() {
     return data_;
 }
 
-Bounds Mesh::LocalBounds() const {
+MeshBounds Mesh::LocalBounds() const {
     if (boundsVersion_ == version_) return bounds_;
-    Bounds b;
+    MeshBounds b;
     if (!data_.positions.empty()) {
         b.min = b.max = data_.positions.front();
         for (const glm::vec3& p : data_.positions) {

@@ -27,7 +27,7 @@ struct MeshData {
     std::vector<std::uint32_t> indices;  // three per triangle
 };
 
-struct Bounds {
+struct MeshBounds {
     glm::vec3 min{0.0f};
     glm::vec3 max{0.0f};
     glm::vec3 Center() const { return (min + max) * 0.5f; }
@@ -57,7 +57,7 @@ public:
     std::size_t TriangleCount() const { return data_.indices.size() / 3; }
 
     // Axis-aligned box around all positions (zero box for an empty mesh).
-    Bounds LocalBounds() const;
+    MeshBounds LocalBounds() const;
 
     // Empty when the mesh can be drawn, else what is wrong (attribute counts, index range).
     std::string Validate() const;
@@ -73,7 +73,7 @@ private:
     std::string name_;
     std::uint64_t id_;
     std::uint32_t version_ = 1;
-    mutable Bounds bounds_;
+    mutable MeshBounds bounds_;
     mutable std::uint32_t boundsVersion_ = 0;
 };
 

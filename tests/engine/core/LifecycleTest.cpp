@@ -213,3 +213,22 @@ TEST_F(Lifecycle, TimeScaleScalesGameTimeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Persister : engine::Component {
+    void Awake() override { engine::DontDestroyOnLoad(gameObject()); }
+};
+
+TEST_F(Lifecycle, RootsThatBecomePersistentWhileASceneWakesSkipNoOne) {
+    eng->RegisterScene("Boot", [](SceneBuild&) {
+        GameObject::Create("A")->AddComponent<Persister>();
+        GameObject::Create("B")->AddComponent<Persister>();
+        GameObject::Create("C")->AddComponent<Recorder>()->tag = "c";
+    });
+    eng->LoadScene("Boot");
+    EXPECT_EQ(entries, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    EXPECT_EQ(eng->PersistentScene().RootCount(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// content/mining/LevelTemplates.h — the level templates in play order.
+//
+// Each template is a BlocksGroup root ("Mining/Level01" …) holding its blocks under "Blocks"
+// (block i at height −i, the mining order), the key container "Keys", the cave background "Bg"
+// and the finish point "LastBlock" (the floor below the last block, where the tools, the camera
+// and the boss go). Stacks grow from 10 to 30 blocks; block materials run from dirt to crystal
+// with depth and the money multipliers rise with them; the fifth level is a bonus level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "content/mining/MiningArt.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace content::mining {
+
+struct LevelSpec {
+    int blocks = 10;
+    bool bonus = false;
+    BlockTier shallowest = BlockTier::Dirt;  // the top block's material
+    BlockTier deepest = BlockTier::Stone;    // the bottom block's material
+    glm::vec4 crystalColor{0.4f, 0.9f, 1.0f, 1.0f};  // the background's glowing crystals
+};
+
+const std::vector<LevelSpec>& LevelSpecs();
+std::string LevelPrefabName(int index);  // "Mining/Level01" for index 0
+void RegisterLevelPrefabs();
+
+// The material and money multiplier of block `i` of level `levelIndex`.
+BlockTier TierOfBlock(const LevelSpec& spec, int i);
+float BlockMoneyMultiplier(int levelIndex, const LevelSpec& spec, int i);
+
+// Builds one level template into `root` (tests build their own stacks with it).
+void BuildLevel(engine::GameObject& root, int levelIndex, const LevelSpec& spec);
+
+}  // namespace content::mining

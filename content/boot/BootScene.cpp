@@ -68,7 +68,7 @@ engine::Text* text(const char* name, engine::GameObject* parent, std::string val
 
 void placeLoadingScreen() {
     auto* canvas = engine::GameObject::Create("LoadingCanvas")->AddComponent<engine::Canvas>();
-    canvas->sortOrder = 0;  // the consent panel and other start-up screens draw above it
+    canvas->sortOrder = -10;  // the consent panel and other start-up screens draw above it  // the consent panel and other start-up screens draw above it
     engine::GameObject* root = canvas->gameObject();
 
     auto* sky = image("Background", root, kNight);
@@ -83,7 +83,7 @@ void placeLoadingScreen() {
     auto* pick = image("Pickaxe", root, glm::vec4(1.0f), "pickaxe");
     pick->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.62f}, {360, 360});
 
-    auto* title = text("Title", root, "GRAVELORN", 150.0f, kGold);
+    auto* title = text("Title", root, "GRAVELORN", 128.0f, kGold);
     title->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.44f}, {1000, 200});
     auto* tagline = text("Tagline", root, "Dig deep. Merge miners. Beat the boss.", 46.0f, {0.9f, 0.88f, 0.95f, 1.0f});
     tagline->font = engine::FontFace::Regular;

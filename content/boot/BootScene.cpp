@@ -68,7 +68,7 @@ engine::Text* text(const char* name, engine::GameObject* parent, std::string val
 
 void placeLoadingScreen() {
     auto* canvas = engine::GameObject::Create("LoadingCanvas")->AddComponent<engine::Canvas>();
-    canvas->sortOrder = -10;  // the consent panel and other start-up screens draw above it  // the consent panel and other start-up screens draw above it
+    canvas->sortOrder = -10;  // the consent panel and other start-up screens draw above it
     engine::GameObject* root = canvas->gameObject();
 
     auto* sky = image("Background", root, kNight);

@@ -75,6 +75,7 @@ void LocalisationUtils::GetLocalisationCode(engine::HttpClient& client, std::fun
     }
     client.SetConnectTimeout(settings.connectTimeoutSeconds);
     client.SetTimeout(settings.timeoutSeconds);
+    client.SetMaxResponseBytes(64u << 10);  // two short texts are expected
     client.Get(base + "/json")
         .Then([callback](const engine::HttpResponse& response) {
             Location location;

@@ -18,6 +18,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr std::size_t kMaxLoggedBody = 4096;
+constexpr std::size_t kMaxResponseBytes = 1u << 20;  // a few entries; anything bigger is refused
 constexpr const char* kRedactedBase = "<A/B-test service>";
 
 std::string BaseAddress() {
@@ -143,6 +144,7 @@ void LMCorvaneRC::FetchVariables(LMRemoteConfig::FetchCallback callback) {
     const LMRemoteConfigSettings& settings = LMRemoteConfigSettings::settings();
     http.SetConnectTimeout(settings.connectTimeoutSeconds);
     http.SetTimeout(settings.timeoutSeconds);
+    http.SetMaxResponseBytes(kMaxResponseBytes);
     http.SetDefaultHeader("Content-Type", "application/json");
     http.SetDefaultHeader("User-Agent", model);
     http.SetDefaultHeader("Authorization", "HMAC " + LMAPIHelpers::GetBitString() + " " + LMAPIHelpers::CreateToken(url));

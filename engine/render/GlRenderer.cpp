@@ -13,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/DriverAllocations.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Material.h"
@@ -1273,8 +1274,14 @@ private:
 
 std::unique_ptr<Renderer> CreateGlRenderer(Window& window, const GlRendererOptions& options) {
     window.MakeCurrent();
-    auto renderer = std::make_unique<GlRenderer>(window, options);
-    if (!renderer->Initialise()) {
+    std::unique_ptr<GlRenderer> renderer;
+    bool ok = false;
+    {
+        const detail::DriverAllocationsNotLeaks driverScope;  // the shader compiler's own state
+        renderer = std::make_unique<GlRenderer>(window, options);
+        ok = renderer->Initialise();
+    }
+    if (!ok) {
         Log::Error("GlRenderer: cannot start on this context");
         return nullptr;
     }

@@ -6,10 +6,12 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/DriverAllocations.h"
 
 namespace engine {
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
+    const detail::DriverAllocationsNotLeaks driverScope;
     // Headless runs must not wander through x11/wayland first (noise, and a stray DISPLAY could
     // open a real window); an explicit SDL_VIDEODRIVER from the environment still wins.
     if (options.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -60,6 +62,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 }
 
 Window::~Window() {
+    const detail::DriverAllocationsNotLeaks driverScope;
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,28 +1,12 @@
 // A steady frame allocates nothing: the draw lists, vertex buffers and glyph caches filled by
 // the first frames are reused by every identical frame after them.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "CountingAllocator.h"
 #include "RenderTestSupport.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counting replacements for this test executable only.
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,9 +61,9 @@ void ExpectSteadyFramesAllocateNothing(Renderer& r) {
     ParticleSystem particles(s);
     particles.Play();
     for (int i = 0; i < 3; ++i) Frame(r, mesh, opaque, glass, particles);  // warm up caches
-    const long before = gAllocations.load();
+    const std::uint64_t before = render_test::AllocationCount();
     for (int i = 0; i < 3; ++i) Frame(r, mesh, opaque, glass, particles);
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(render_test::AllocationCount() - before, 0u);
 }
 
 TEST(FrameAllocation, GlRendererSteadyFrameAllocatesNothing) {

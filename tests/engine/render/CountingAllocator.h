@@ -1,0 +1,8 @@
+// Heap allocation count of the test executable (every operator new since start; thread-safe).
+#pragma once
+
+#include <cstdint>
+
+namespace render_test {
+std::uint64_t AllocationCount();
+}

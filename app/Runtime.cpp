@@ -19,6 +19,8 @@
 #include "engine/tween/TweenPhase.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
+#include "game/liveops/ABTestVariables.h"
+#include "sdk/modules/SdkModules.h"
 
 namespace app {
 
@@ -29,6 +31,8 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     // A fresh process state: these are process-wide in the game, but tests run several games.
     framework::Initializer::ResetProcessState();
     framework::AppCoreSettings::SetInstance(nullptr);
+    sdk::ResetSdkProcessState();
+    game::ABTestVariables::ResetProcessState();
 
     store_ = std::make_unique<engine::KeyValueStore>();
     store_->Open(engine::Device::PersistentDataPath() / "prefs.sqlite");

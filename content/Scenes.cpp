@@ -1,12 +1,15 @@
 #include "content/Scenes.h"
 
 #include "content/boot/BootScene.h"
+#include "content/gallery/GalleryScene.h"
 #include "content/sprites/Sprites.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiResources.h"
 #include "framework/boot/Initializer.h"
 #include "framework/services/FrameworkPrefabs.h"
+#include "game/liveops/LiveOpsPrefabs.h"
+#include "sdk/modules/SdkModules.h"
 
 namespace content {
 
@@ -21,6 +24,8 @@ void BuildVillage(engine::SceneBuild&) {}
 
 void RegisterAll(engine::Engine& engine) {
     framework::RegisterFrameworkPrefabs();
+    sdk::RegisterSdkPrefabs();
+    game::RegisterLiveOpsPrefabs();
     // The sprite atlas is drawn once per process and shared by every screen.
     static const std::shared_ptr<engine::SpriteAtlas> atlas = CreateUiAtlas();
     engine::UiResources::SetAtlas(atlas);
@@ -28,6 +33,7 @@ void RegisterAll(engine::Engine& engine) {
     engine.RegisterScene("Level", BuildLevel);
     engine.RegisterScene("VillageLevel", BuildVillage);
     engine.RegisterScene("VillageLevel2", BuildVillage);
+    engine.RegisterScene("Gallery", BuildGalleryScene);
 }
 
 }  // namespace content

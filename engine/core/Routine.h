@@ -88,6 +88,8 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, While, E
 namespace detail {
 // Called by the awaitables: records what the running routine waits for.
 void SetWait(std::coroutine_handle<> resumePoint, WaitKind kind, double seconds, std::function<bool()> predicate);
+void StashPredicate(std::function<bool()> predicate);
+std::function<bool()> TakePredicate();
 }  // namespace detail
 
 struct NextFrame {
@@ -107,16 +109,18 @@ struct WaitRealSeconds {
     void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::RealSeconds, seconds, {}); }
     void await_resume() const noexcept {}
 };
+// The predicate is handed to the scheduler when the awaiter is made, so the awaiter itself owns
+// nothing: g++ 12 may destroy a temporary awaiter twice, which must be harmless.
 struct WaitUntil {
-    std::function<bool()> predicate;
-    bool await_ready() const { return false; }
-    void await_suspend(std::coroutine_handle<> h) { detail::SetWait(h, WaitKind::Until, 0, std::move(predicate)); }
+    explicit WaitUntil(std::function<bool()> predicate) { detail::StashPredicate(std::move(predicate)); }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::Until, 0, detail::TakePredicate()); }
     void await_resume() const noexcept {}
 };
 struct WaitWhile {
-    std::function<bool()> predicate;
-    bool await_ready() const { return false; }
-    void await_suspend(std::coroutine_handle<> h) { detail::SetWait(h, WaitKind::While, 0, std::move(predicate)); }
+    explicit WaitWhile(std::function<bool()> predicate) { detail::StashPredicate(std::move(predicate)); }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::While, 0, detail::TakePredicate()); }
     void await_resume() const noexcept {}
 };
 struct EndOfFrame {

@@ -34,7 +34,9 @@ protected:
 
 TEST_F(HeadlessGame, BootsIntoLevelWithItsServices) {
     EXPECT_EQ(Send({{"cmd", "scene"}})["scene"], "InitScene");
-    for (int i = 0; i < 10 && Send({{"cmd", "scene"}})["scene"] != "Level"; ++i) Send({{"cmd", "step"}});
+    // The publisher start-up waits for the consent answer (no geolocation service here: none is
+    // needed) and at most 10 s for remote switches that never come.
+    for (int i = 0; i < 100 && Send({{"cmd", "scene"}})["scene"] != "Level"; ++i) Send({{"cmd", "step"}, {"frames", 10}});
     EXPECT_EQ(Send({{"cmd", "scene"}})["scene"], "Level");
     json found = Send({{"cmd", "find"}, {"path", "SceneManager"}});
     ASSERT_TRUE(found["ok"]) << found.dump();
@@ -44,13 +46,13 @@ TEST_F(HeadlessGame, BootsIntoLevelWithItsServices) {
 }
 
 TEST_F(HeadlessGame, EnteringTheFirstSceneAgainCreatesNothing) {
-    Send({{"cmd", "step"}, {"frames", 5}});
-    const std::size_t before = runtime->Engine().ObjectCount();
+    for (int i = 0; i < 100 && Send({{"cmd", "scene"}})["scene"] != "Level"; ++i) Send({{"cmd", "step"}, {"frames", 10}});
+    const std::size_t before = runtime->Engine().PersistentScene().RootCount();
     runtime->Engine().LoadScene("InitScene");
     EXPECT_EQ(runtime->Engine().Find("Initializer"), nullptr) << "the second boot component is gone at once";
     Send({{"cmd", "step"}, {"frames", 5}});
     EXPECT_EQ(Send({{"cmd", "scene"}})["scene"], "InitScene") << "no second boot routine loads a scene";
-    EXPECT_EQ(runtime->Engine().ObjectCount(), before);
+    EXPECT_EQ(runtime->Engine().PersistentScene().RootCount(), before) << "no service was made twice";
 }
 
 TEST_F(HeadlessGame, PrefsRoundTripAndBadCommandsAreRefused) {

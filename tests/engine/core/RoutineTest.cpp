@@ -173,3 +173,21 @@ TEST(Event, AddRemoveByIdentityAndDuringRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Routines, WaitUntilWithAnOwningPredicateAsATemporary) {
+    auto flag = std::make_shared<bool>(false);
+    bool done = false;
+    host->StartRoutine([](std::shared_ptr<bool> f, bool& d) -> Routine {
+        co_await WaitUntil{[f] { return *f; }};  // the capture owns memory
+        d = true;
+    }(flag, done));
+    Frames(2);
+    EXPECT_FALSE(done);
+    *flag = true;
+    Frames(1);
+    EXPECT_TRUE(done);
+}
+
+}  // namespace

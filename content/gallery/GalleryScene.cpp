@@ -1,0 +1,655 @@
+#include "content/gallery/GalleryScene.h"
+
+#include <memory>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "content/audio/SoundSynth.h"
+#include "content/meshes/Meshes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "framework/audio/SFXManager.h"
+#include "framework/boot/Initializer.h"
+#include "framework/pools/Pool.h"
+#include "uikit/AnchorMoveAnimation.h"
+#include "uikit/BasePage.h"
+#include "uikit/CoinsCounter.h"
+#include "uikit/EarnedCoinsPanel.h"
+#include "uikit/FloatingText.h"
+#include "uikit/ImageSpriteToggle.h"
+#include "uikit/ProgressBar.h"
+#include "uikit/RotationToggleAnim.h"
+#include "uikit/ScalableButton.h"
+#include "uikit/SettingsPanel.h"
+#include "uikit/ShadowRotator.h"
+#include "uikit/SoundToggleButton.h"
+#include "uikit/StartScreen.h"
+#include "uikit/SwipeToMoveHandAnimation.h"
+#include "uikit/TapticToggleButton.h"
+
+namespace content {
+
+namespace {
+
+// ---- Palette ----------------------------------------------------------------------------------
+
+constexpr glm::vec4 kCave{0.13f, 0.12f, 0.19f, 1.0f};       // camera background
+constexpr glm::vec4 kFloor{0.32f, 0.28f, 0.30f, 1.0f};
+constexpr glm::vec4 kPanelBody{0.18f, 0.22f, 0.36f, 0.97f};
+constexpr glm::vec4 kPanelHeader{0.31f, 0.39f, 0.62f, 1.0f};
+constexpr glm::vec4 kHudDark{0.08f, 0.08f, 0.13f, 0.85f};
+constexpr glm::vec4 kGreen{0.30f, 0.78f, 0.35f, 1.0f};
+constexpr glm::vec4 kGold{1.0f, 0.80f, 0.25f, 1.0f};
+constexpr glm::vec4 kCyan{0.30f, 0.85f, 0.95f, 1.0f};
+constexpr glm::vec4 kPurple{0.56f, 0.36f, 0.86f, 1.0f};
+constexpr glm::vec4 kCream{0.97f, 0.95f, 0.88f, 0.96f};
+constexpr glm::vec4 kInk{0.15f, 0.13f, 0.22f, 1.0f};
+constexpr glm::vec4 kWhite{1.0f};
+constexpr glm::vec4 kOutline{0.05f, 0.03f, 0.08f, 1.0f};
+constexpr glm::vec4 kAddYellow{1.0f, 0.88f, 0.25f, 1.0f};
+constexpr glm::vec4 kRemoveRed{1.0f, 0.42f, 0.36f, 1.0f};
+
+// ---- Screen building --------------------------------------------------------------------------
+
+engine::RectTransform* Rect(const char* name, engine::GameObject* parent) { return engine::CreateUiObject(name, parent); }
+
+engine::RectTransform* Place(engine::RectTransform* rect, glm::vec2 anchor, glm::vec2 size, glm::vec2 position = {}) {
+    rect->Place(anchor, size, position);
+    return rect;
+}
+
+engine::Image* AddImage(engine::RectTransform* rect, const char* sprite, glm::vec4 color, bool sliced = false) {
+    auto* img = rect->gameObject()->AddComponent<engine::Image>(sprite);
+    img->color = color;
+    if (sliced) img->type = engine::Image::Type::Sliced;
+    return img;
+}
+
+engine::Image* AddIcon(engine::RectTransform* rect, const char* sprite, glm::vec4 color = kWhite) {
+    auto* img = AddImage(rect, sprite, color);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    return img;
+}
+
+engine::Text* AddText(engine::RectTransform* rect, std::string value, float size, glm::vec4 color, bool bold = true) {
+    auto* t = rect->gameObject()->AddComponent<engine::Text>(std::move(value));
+    t->fontSize = size;
+    t->color = color;
+    t->font = bold ? engine::FontFace::Bold : engine::FontFace::Regular;
+    if (color != kInk) {
+        t->outlineWidth = size * 0.06f;
+        t->outlineColor = kOutline;
+    }
+    return t;
+}
+
+// A round dark HUD button with an icon child named "Icon" (which takes the taps).
+engine::RectTransform* RoundButton(const char* name, engine::GameObject* parent, const char* sprite, engine::Image** icon) {
+    auto* rect = Rect(name, parent);
+    AddImage(rect, "circle", kHudDark)->raycastTarget = false;
+    auto* iconRect = Rect("Icon", rect->gameObject());
+    iconRect->SetStretch({18, 18, 18, 18});
+    *icon = AddImage(iconRect, sprite, kWhite);
+    (*icon)->preserveAspect = true;
+    return rect;
+}
+
+// A settings switch: the icon shows its "on" sprite as built; the behaviour reads the service.
+template <class Behaviour>
+engine::RectTransform* SwitchButton(const char* name, engine::GameObject* parent, const char* onSprite,
+                                    const char* offSprite) {
+    engine::Image* icon = nullptr;
+    auto* rect = RoundButton(name, parent, onSprite, &icon);
+    engine::GameObject* o = icon->gameObject();
+    o->AddComponent<engine::Toggle>()->transition = engine::Selectable::Transition::None;
+    o->AddComponent<uikit::ImageSpriteToggle>()->offTogglSprite = offSprite;
+    o->AddComponent<Behaviour>();
+    auto* layout = rect->gameObject()->AddComponent<engine::LayoutElement>();
+    layout->preferredWidth = layout->preferredHeight = 120.0f;
+    return rect;
+}
+
+// A plain bar with a rounded track, a fill inset in it and the bar component.
+uikit::ProgressBar* Bar(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 position,
+                        glm::vec4 fillColor) {
+    auto* rect = Place(Rect(name, parent), anchor, size, position);
+    AddImage(rect, "bar", kHudDark, true);
+    auto* fillRect = Rect("Fill", rect->gameObject());
+    fillRect->SetStretch({6, 6, 6, 6});
+    auto* fill = AddImage(fillRect, "bar_fill", fillColor);
+    fill->type = engine::Image::Type::Filled;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->SetFillAmount(0.0f);
+    fill->raycastTarget = false;
+    auto* bar = rect->gameObject()->AddComponent<uikit::ProgressBar>();
+    bar->fillImage = fill;
+    return bar;
+}
+
+// ---- The HUD along the top --------------------------------------------------------------------
+
+struct Hud {
+    uikit::CoinsCounter* counter = nullptr;
+    uikit::ProgressBar* levelProgress = nullptr;
+    uikit::SettingsPanel* settings = nullptr;
+    uikit::RotationToggleAnim* arrow = nullptr;
+};
+
+uikit::CoinsCounter* BuildCoinsCounter(engine::GameObject* parent) {
+    // Shown at the top right; hidden it waits past the right edge.
+    auto* root = Place(Rect("CoinsCounter", parent), {1, 1}, {300, 100});
+    root->SetPivot({1, 1});
+    auto* slide = root->gameObject()->AddComponent<uikit::AnchorMoveAnimation>();
+    slide->_startPos = {-28, -36};
+    slide->_endPos = {420, -36};
+    slide->_duration = 0.45f;
+    root->SetAnchoredPosition(slide->_endPos);
+
+    // The bar grows to the left with its number and dips while it counts.
+    auto* bar = Rect("Bar", root->gameObject());
+    bar->SetAnchors({1, 1}, {1, 1});
+    bar->SetPivot({1, 1});
+    bar->SetAnchoredPosition({0, 0});
+    AddImage(bar, "pill", kHudDark, true);
+    auto* row = bar->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    row->padding = {14, 34, 8, 8};
+    row->spacing = 14;
+    row->childAlignment = engine::Alignment::MiddleLeft;
+    auto* fit = bar->gameObject()->AddComponent<engine::ContentSizeFitter>();
+    fit->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    fit->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    auto* icon = Rect("Coin", bar->gameObject());
+    icon->SetSize({84, 84});
+    AddIcon(icon, "coin");
+    auto* valueRect = Rect("Value", bar->gameObject());
+    valueRect->SetSize({120, 84});
+    auto* value = AddText(valueRect, "0", 60, kWhite);
+    value->alignment = engine::TextAlign::Left;
+    auto* valueFit = valueRect->gameObject()->AddComponent<engine::ContentSizeFitter>();
+    valueFit->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+
+    // "+25" labels rise under the counter toward it.
+    engine::GameObject* label = engine::Engine::Current().CreatePrefab("GalleryFloatingLabel");
+    label->AddComponent<engine::RectTransform>()->SetSize({260, 70});
+    AddText(label->GetComponent<engine::RectTransform>(), "", 52, kAddYellow);
+    label->AddComponent<uikit::FloatingText>();
+    auto* pool = framework::Pool::Create(label, 4, "FloatingTexts", root->gameObject());
+    auto* spawner = root->gameObject()->AddComponent<uikit::FloatingTextSpawner>();
+    spawner->pool = pool;
+    spawner->spawnAnchorPos = {-20, -120};
+    spawner->floatEndAnchorPos = {-20, -30};
+    spawner->randomMaxOffset = {24, 0};
+    spawner->moveDuration = 0.9f;
+    spawner->fadeDuration = 0.9f;
+    spawner->fadeEase = engine::Ease::InQuad;
+
+    auto* counter = root->gameObject()->AddComponent<uikit::CoinsCounter>();
+    counter->_txtValue = value;
+    counter->_sizeFilter = fit;
+    counter->_showHideAnimation = slide;
+    counter->_updateDuration = 0.6f;
+    counter->_useTextScale = true;
+    counter->_useBarShift = true;
+    counter->_pivot = bar;
+    counter->_anchorShift = {0, -10};
+    counter->_shiftDuration = 0.3f;
+    counter->_useFloatingText = true;
+    counter->_floatingTextSpawner = spawner;
+    counter->_addingColor = kAddYellow;
+    counter->_removingColor = kRemoveRed;
+    counter->SetValue(1250);
+    return counter;
+}
+
+uikit::ProgressBar* BuildLevelProgress(engine::GameObject* parent) {
+    // The level pill: "Level" and its number laid out in a row.
+    auto* pill = Place(Rect("LevelPill", parent), {0.5f, 1}, {340, 96}, {0, -78});
+    AddImage(pill, "pill", kHudDark, true);
+    auto* row = Rect("Label", pill->gameObject());
+    row->SetStretch();
+    auto* layout = row->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    layout->childAlignment = engine::Alignment::MiddleCenter;
+    layout->spacing = 14;
+    layout->childControlWidth = layout->childControlHeight = true;
+    AddText(Rect("Word", row->gameObject()), "Level", 52, kWhite);
+    auto* number = AddText(Rect("Number", row->gameObject()), "3", 52, kGold);
+
+    uikit::ProgressBar* bar = Bar("LevelProgress", parent, {0.5f, 1}, {620, 48}, {0, -182}, kGold);
+    auto* badge = Place(Rect("Badge", bar->gameObject()), {0, 0.5f}, {96, 96});
+    AddImage(badge, "circle", kPurple)->raycastTarget = false;
+    auto* inBadge = AddText(Rect("Level", badge->gameObject()), "3", 48, kWhite);
+    inBadge->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
+    auto* emblem = Place(Rect("FinishEmblem", bar->gameObject()), {1, 0.5f}, {104, 104});
+    AddIcon(emblem, "star");
+    bar->txtLevelInRect = inBadge;
+    bar->txtLevelAbove = number;
+    bar->finishEmblem = emblem;
+    bar->punch = {0.35f, 0.35f, 0.0f};
+    bar->duration = 0.5f;
+    bar->vibrato = 8;
+    bar->SetLevelNumber(3);
+    return bar;
+}
+
+uikit::SettingsPanel* BuildSettings(engine::GameObject* parent) {
+    // The gear at the right edge; the row of switches unfolds to its left.
+    auto* panelRect = Place(Rect("SettingsPanel", parent), {1, 1}, {120, 120}, {-88, -330});
+    auto* group = panelRect->gameObject()->AddComponent<engine::CanvasGroup>();
+    engine::Image* gearIcon = nullptr;
+    auto* gear = RoundButton("SettingsButton", panelRect->gameObject(), "gear", &gearIcon);
+    gear->SetStretch();
+    auto* row = Rect("SettingsRow", panelRect->gameObject());
+    row->SetAnchors({0, 0.5f}, {0, 0.5f});
+    row->SetPivot({1, 0.5f});
+    row->SetAnchoredPosition({-16, 0});
+    row->SetSize({300, 140});
+    AddImage(row, "pill", kHudDark, true);
+    auto* layout = row->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    layout->padding = {20, 20, 10, 10};
+    layout->spacing = 20;
+    layout->childAlignment = engine::Alignment::MiddleCenter;
+    SwitchButton<uikit::SoundToggleButton>("SoundToggle", row->gameObject(), "sound_on", "sound_off")->SetSize({120, 120});
+    SwitchButton<uikit::TapticToggleButton>("HapticsToggle", row->gameObject(), "haptics_on", "haptics_off")->SetSize({120, 120});
+
+    auto* panel = panelRect->gameObject()->AddComponent<uikit::SettingsPanel>();
+    panel->horizontalLayout = layout;
+    panel->canvasGroup = group;
+    auto* button = gearIcon->gameObject()->AddComponent<engine::Button>();
+    engine::Ref<uikit::SettingsPanel> ref(panel);
+    button->onClick.Add([ref] {
+        if (ref) ref->OpenClosePanel();
+    });
+    gearIcon->gameObject()->AddComponent<uikit::ScalableButton>();
+    return panel;
+}
+
+uikit::RotationToggleAnim* BuildArrowButton(engine::GameObject* parent) {
+    engine::Image* icon = nullptr;
+    auto* rect = RoundButton("ArrowButton", parent, "arrow", &icon);
+    Place(rect, {0, 1}, {120, 120}, {88, -330});
+    auto* rot = icon->gameObject()->AddComponent<uikit::RotationToggleAnim>();
+    rot->duration = 0.4f;
+    rot->targetRotation = {0, 0, 180};
+    // Turns as soon as the pointer goes down, not on release.
+    auto* press = icon->gameObject()->AddComponent<uikit::PointerDownButton>();
+    engine::Ref<uikit::RotationToggleAnim> ref(rot);
+    press->PointerDown.Add([ref] {
+        if (ref) ref->Rotate();
+    });
+    return rot;
+}
+
+Hud BuildHud(engine::GameObject* safe) {
+    Hud hud;
+    auto* top = Rect("TopBar", safe);
+    top->SetStretch();
+    hud.levelProgress = BuildLevelProgress(top->gameObject());
+    hud.counter = BuildCoinsCounter(top->gameObject());
+    hud.settings = BuildSettings(top->gameObject());
+    hud.arrow = BuildArrowButton(top->gameObject());
+    return hud;
+}
+
+// ---- Over the stage -----------------------------------------------------------------------------
+
+uikit::BasePage* BuildTipPage(engine::GameObject* parent) {
+    auto* rect = Place(Rect("TipPage", parent), {0.5f, 1}, {760, 116}, {0, -470});
+    AddImage(rect, "panel", kCream, true);
+    auto* text = AddText(Rect("Text", rect->gameObject()), "Pages fade in and out", 44, kInk);
+    text->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({24, 0, 24, 0});
+    return rect->gameObject()->AddComponent<uikit::BasePage>();
+}
+
+uikit::StartScreen* BuildStartCard(engine::GameObject* parent) {
+    // A tutorial card on the left that slides away now and then and comes back.
+    auto* screenRect = Place(Rect("StartScreen", parent), {0, 0.5f}, {10, 10}, {0, 0});
+    auto* card = Place(Rect("TutorialCard", screenRect->gameObject()), {0, 0.5f}, {330, 110}, {210, 150});
+    AddImage(card, "panel", kPurple, true);
+    auto* text = AddText(Rect("Text", card->gameObject()), "Tap to dig!", 44, kWhite);
+    text->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
+    auto* button = card->gameObject()->AddComponent<engine::Button>();
+    auto* screen = screenRect->gameObject()->AddComponent<uikit::StartScreen>();
+    screen->tutorial = card;
+    screen->tutBtn = button;
+    screen->offset = 420;
+    screen->duration = 0.6f;
+    engine::Ref<uikit::StartScreen> ref(screen);
+    button->onClick.Add([ref] {
+        if (ref) ref->Hide();
+    });
+    return screen;
+}
+
+engine::GameObject* BuildStageOverlays(engine::GameObject* safe) {
+    // A hand tracing a figure of eight over the floor: "swipe to move".
+    auto* hint = Place(Rect("SwipeHint", safe), {0.5f, 0.5f}, {10, 10}, {0, -20});
+    auto* hand = Place(Rect("Hand", hint->gameObject()), {0.5f, 0.5f}, {130, 130});
+    AddIcon(hand, "hand");
+    auto* swipe = hand->gameObject()->AddComponent<uikit::SwipeToMoveHandAnimation>();
+    swipe->speed = 0.05f;
+    swipe->xLenght = 150;
+    swipe->yLenght = 70;
+
+    // A multiplier tag that rocks while its shadow keeps pointing down and right.
+    auto* tag = Place(Rect("MultiplierTag", safe), {1, 0.5f}, {200, 110}, {-150, 150});
+    auto* label = AddText(tag, "x5", 88, kGold);
+    label->shadowOffset = {3, -5};
+    label->shadowColor = {0, 0, 0, 0.7f};
+    tag->gameObject()->AddComponent<uikit::ShadowRotator>();
+    return tag->gameObject();
+}
+
+// ---- The reward panel -------------------------------------------------------------------------
+
+struct RewardPanel {
+    uikit::EarnedCoinsPanel* earned = nullptr;
+    uikit::ProgressBar* boost = nullptr;
+    engine::GameObject* claimPulse = nullptr;
+    engine::Button* claim = nullptr;
+    uikit::BasePage* noThanks = nullptr;
+};
+
+RewardPanel BuildRewardPanel(engine::GameObject* safe) {
+    RewardPanel out;
+    auto* panel = Place(Rect("RewardPanel", safe), {0.5f, 0}, {960, 720}, {0, 60});
+    panel->SetPivot({0.5f, 0});
+    panel->SetAnchoredPosition({0, 60});
+    AddImage(panel, "panel", kPanelBody, true);
+    auto* header = Rect("Header", panel->gameObject());
+    header->SetAnchors({0, 1}, {1, 1});
+    header->SetPivot({0.5f, 1});
+    header->SetSizeDelta({0, 130});
+    header->SetAnchoredPosition({0, 0});
+    AddImage(header, "panel", kPanelHeader, true);
+    auto* title = AddText(Rect("Title", header->gameObject()), "Rewards", 60, kWhite);
+    title->alignment = engine::TextAlign::Left;
+    title->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({48, 0, 48, 0});
+
+    auto* earnedRect = Place(Rect("EarnedCoins", panel->gameObject()), {0.5f, 1}, {520, 120}, {0, -220});
+    auto* coin = Place(Rect("Coin", earnedRect->gameObject()), {0, 0.5f}, {100, 100}, {60, 0});
+    AddIcon(coin, "coin");
+    auto* value = AddText(Rect("Value", earnedRect->gameObject()), "0", 92, kGold);
+    value->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({120, 0, 0, 0});
+    out.earned = earnedRect->gameObject()->AddComponent<uikit::EarnedCoinsPanel>();
+    out.earned->_txtValue = value;
+    out.earned->_updateDuration = 1.0f;
+
+    out.boost = Bar("BoostBar", panel->gameObject(), {0.5f, 1}, {700, 40}, {0, -312}, kCyan);
+    auto* boostIcon = Place(Rect("Icon", out.boost->gameObject()), {0, 0.5f}, {76, 76}, {-6, 0});
+    AddIcon(boostIcon, "lightning");
+
+    // The primary button pulses on a wrapper so that its own squash never fights the pulse.
+    auto* pulse = Place(Rect("ClaimPulse", panel->gameObject()), {0.5f, 1}, {560, 150}, {0, -478});
+    auto* claimRect = Rect("ClaimButton", pulse->gameObject());
+    claimRect->SetStretch();
+    AddImage(claimRect, "button", kGreen, true);
+    AddText(Rect("Label", claimRect->gameObject()), "CLAIM", 68, kWhite)
+        ->gameObject()
+        ->GetComponent<engine::RectTransform>()
+        ->SetStretch();
+    out.claim = claimRect->gameObject()->AddComponent<engine::Button>();
+    claimRect->gameObject()->AddComponent<uikit::ScalableButton>();
+    out.claimPulse = pulse->gameObject();
+
+    // A pointer beside the primary button bobs toward it.
+    auto* pointer = Place(Rect("ClaimPointer", panel->gameObject()), {0.5f, 1}, {90, 90}, {360, -478});
+    AddIcon(pointer, "arrow", kGold)->gameObject()->transform().SetLocalEulerAngles({0, 0, 90});
+    auto* bob = pointer->gameObject()->AddComponent<uikit::LoopedAnchorAnimation>();
+    bob->startPos = {372, -478};
+    bob->endPos = {342, -478};
+    bob->duration = 0.45f;
+    bob->ease = engine::Ease::InOutQuad;
+    bob->playOnEnable = true;
+
+    auto* noThanks = Place(Rect("NoThanks", panel->gameObject()), {0.5f, 0}, {320, 80}, {0, 60});
+    AddText(noThanks, "No thanks", 40, {0.86f, 0.88f, 0.96f, 0.85f}, false);
+    noThanks->gameObject()->AddComponent<engine::Image>("white")->color = glm::vec4(0.0f);  // takes the tap
+    noThanks->gameObject()->AddComponent<engine::Button>()->transition = engine::Selectable::Transition::None;
+    noThanks->gameObject()->AddComponent<uikit::ScalableButton>();
+    out.noThanks = noThanks->gameObject()->AddComponent<uikit::BasePage>();
+    noThanks->gameObject()->SetActive(false);  // appears later
+    return out;
+}
+
+// ---- The 3D stage -----------------------------------------------------------------------------
+
+std::shared_ptr<engine::Material> LitVertexColors(const char* name) {
+    return std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, name);
+}
+
+std::shared_ptr<const engine::Mesh> MinerMesh() {
+    auto box = [](glm::vec3 s) { return std::make_shared<engine::Mesh>(CreateBox(s)); };
+    const glm::vec4 skin{0.96f, 0.76f, 0.60f, 1}, shirt{0.86f, 0.42f, 0.20f, 1}, pants{0.22f, 0.30f, 0.52f, 1},
+        helmet{1.0f, 0.80f, 0.18f, 1}, lamp{1.0f, 0.98f, 0.80f, 1}, wood{0.55f, 0.36f, 0.20f, 1}, steel{0.70f, 0.72f, 0.76f, 1};
+    Model m;
+    m.name = "GalleryMiner";
+    // Origin at the middle of the body, so the object's position is its visual centre.
+    m.Add("LegL", box({0.26f, 0.5f, 0.3f}), pants, PartTransform({-0.15f, -0.62f, 0}));
+    m.Add("LegR", box({0.26f, 0.5f, 0.3f}), pants, PartTransform({0.15f, -0.62f, 0}));
+    m.Add("Body", box({0.62f, 0.72f, 0.4f}), shirt, PartTransform({0, 0, 0}));
+    m.Add("ArmL", box({0.2f, 0.6f, 0.24f}), shirt, PartTransform({-0.42f, 0.02f, 0}, {0, 0, -12}));
+    m.Add("ArmR", box({0.2f, 0.6f, 0.24f}), shirt, PartTransform({0.44f, 0.1f, -0.1f}, {-50, 0, 10}));
+    m.Add("Head", box({0.5f, 0.46f, 0.46f}), skin, PartTransform({0, 0.62f, 0}));
+    m.Add("Helmet", std::make_shared<engine::Mesh>(CreateRoundedBox({0.58f, 0.22f, 0.54f}, 0.06f)), helmet,
+          PartTransform({0, 0.92f, 0}));
+    m.Add("Lamp", std::make_shared<engine::Mesh>(CreateCylinder(0.09f, 0.08f, 10)), lamp,
+          PartTransform({0, 0.9f, -0.29f}, {90, 0, 0}));
+    m.Add("Handle", std::make_shared<engine::Mesh>(CreateCylinder(0.05f, 0.9f, 8)), wood,
+          PartTransform({0.5f, 0.4f, -0.45f}, {-40, 0, 0}));
+    m.Add("PickHead", std::make_shared<engine::Mesh>(CreateWedge({0.7f, 0.12f, 0.14f})), steel,
+          PartTransform({0.5f, 0.72f, -0.8f}, {-40, 0, 0}));
+    static const auto mesh = std::make_shared<engine::Mesh>(BakeModel(m));
+    return mesh;
+}
+
+engine::GameObject* Prop(const char* name, engine::GameObject* parent, std::shared_ptr<const engine::Mesh> mesh,
+                         std::shared_ptr<engine::Material> material, glm::vec3 position, float shadowRadius) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent);
+    o->transform().SetLocalPosition(position);
+    auto* r = o->AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
+    r->castShadowDisc = shadowRadius > 0.0f;
+    r->shadowRadius = shadowRadius;
+    r->shadowOffset = {0, -position.y + 0.02f, 0};
+    return o;
+}
+
+engine::GameObject* BuildStage() {
+    auto* cameraObject = engine::GameObject::Create("GalleryCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->clear = engine::ClearMode::SolidColor;
+    camera->backgroundColor = kCave;
+    camera->fieldOfView = 40.0f;
+    cameraObject->transform().SetPosition({0, 3.1f, -9.0f});
+    cameraObject->transform().LookAt({0, 0.2f, 0});
+    engine::GameObject::Create("GalleryLighting")->AddComponent<engine::SceneLighting>();
+
+    engine::GameObject* stage = engine::GameObject::Create("Stage");
+    auto floorMaterial = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, "GalleryFloor");
+    floorMaterial->SetColor("_Color", kFloor);
+    Prop("Floor", stage, std::make_shared<engine::Mesh>(CreatePlane({24, 24}, 1)), floorMaterial, {0, 0, 4}, 0);
+
+    auto miner = Prop("Miner", stage, MinerMesh(), LitVertexColors("GalleryMiner"), {-2.3f, 0.9f, 0}, 0.6f);
+    miner->transform().SetLocalEulerAngles({0, 25, 0});
+
+    auto blockMaterial = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, "GalleryBlock");
+    blockMaterial->SetColor("_Color", {0.56f, 0.37f, 0.23f, 1});
+    auto block = Prop("Block", stage, std::make_shared<engine::Mesh>(CreateRoundedBox({2, 1, 2}, 0.16f)), blockMaterial,
+                      {0.1f, 0.5f, 0.6f}, 0);
+    block->transform().SetLocalEulerAngles({0, 20, 0});
+
+    auto coinMaterial = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, "GalleryCoin");
+    coinMaterial->SetColor("_Color", kGold);
+    coinMaterial->SetColor("_EmissionColor", {0.18f, 0.12f, 0.0f, 1});
+    auto coin = Prop("Coin", stage, std::make_shared<engine::Mesh>(CreateCylinder(0.55f, 0.14f, 28)), coinMaterial,
+                     {2.3f, 1.0f, 0}, 0.45f);
+    coin->transform().SetLocalEulerAngles({90, 0, 0});
+    return coin;
+}
+
+// ---- Services ---------------------------------------------------------------------------------
+
+// Started on its own the gallery makes the services its switches drive, as the boot would.
+void EnsureServices() {
+    if (framework::Initializer::IsInitialized()) return;
+    engine::Engine& eng = engine::Engine::Current();
+    for (const auto& service : framework::Initializer::Services()) {
+        if (service.enabled && !service.enabled()) continue;
+        if (eng.Find(service.name)) continue;
+        engine::GameObject* o = engine::GameObject::Create(service.name);
+        service.add(*o);
+        engine::DontDestroyOnLoad(o);
+    }
+    if (!framework::SFXManager::Instance() && !eng.Find("SFXManager")) {
+        auto* sfx = engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>();
+        sfx->ButtonClip = SoundSynth::Clips().ButtonClip;
+    }
+}
+
+}  // namespace
+
+void BuildGalleryScene(engine::SceneBuild&) {
+    EnsureServices();
+    engine::GameObject* coin = BuildStage();
+
+    auto* canvas = engine::GameObject::Create("GalleryCanvas")->AddComponent<engine::Canvas>();
+    auto* safe = Rect("Safe", canvas->gameObject());
+    safe->SetStretch();
+    safe->gameObject()->AddComponent<engine::SafeArea>();
+
+    Hud hud = BuildHud(safe->gameObject());
+    uikit::BasePage* tip = BuildTipPage(safe->gameObject());
+    uikit::StartScreen* start = BuildStartCard(safe->gameObject());
+    engine::GameObject* tag = BuildStageOverlays(safe->gameObject());
+    RewardPanel reward = BuildRewardPanel(safe->gameObject());
+
+    auto* director = canvas->gameObject()->AddComponent<GalleryDirector>();
+    director->counter = hud.counter;
+    director->levelProgress = hud.levelProgress;
+    director->settings = hud.settings;
+    director->arrow = hud.arrow;
+    director->tipPage = tip;
+    director->startScreen = start;
+    director->earnedCoins = reward.earned;
+    director->boostBar = reward.boost;
+    director->noThanks = reward.noThanks;
+    director->claimPulse = reward.claimPulse;
+    director->coin = coin;
+    director->multiplierTag = tag;
+    engine::Ref<GalleryDirector> ref(director);
+    reward.claim->onClick.Add([ref] {
+        if (ref) ref->OnClaim();
+    });
+}
+
+// ---- GalleryDirector ----------------------------------------------------------------------------
+
+void GalleryDirector::Start() {
+    if (auto* c = counter.Get()) c->Show();
+    if (auto* bar = levelProgress.Get()) bar->SetValue(0.65f, 1.0f);
+    if (auto* e = earnedCoins.Get()) e->SetValue(0)->AnimateTo(2500);
+    if (auto* p = tipPage.Get()) p->Show();
+    if (auto* s = settings.Get()) s->Show();
+    if (engine::GameObject* pulse = claimPulse.Get())
+        pulse_ = uikit::ScaleTo(*pulse, glm::vec3(1.06f), 0.6f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+    if (engine::GameObject* t = multiplierTag.Get()) {
+        engine::Ref<engine::GameObject> tagRef(t);
+        t->transform().SetLocalEulerAngles({0, 0, -12});
+        rock_ = engine::tween::To([tagRef] { return tagRef ? tagRef->transform().LocalRotation() : glm::quat(1, 0, 0, 0); },
+                                  [tagRef](glm::quat q) {
+                                      if (tagRef) tagRef->transform().SetLocalRotation(q);
+                                  },
+                                  glm::quat(glm::radians(glm::vec3(0, 0, 12))), 1.1f)
+                    .SetEase(engine::Ease::InOutSine)
+                    .SetLoops(-1, engine::LoopType::Yoyo)
+                    .SetLink(t);
+    }
+}
+
+void GalleryDirector::Update() {
+    const float dt = engine::Time::DeltaTime();
+    elapsed_ += dt;
+    if (engine::GameObject* c = coin.Get()) c->transform().Rotate({0, 0, 90.0f * dt});
+
+    if (elapsed_ >= nextCoin_) {
+        nextCoin_ += kCoinInterval;
+        ++coinsAdded_;
+        if (auto* c = counter.Get()) {
+            if (coinsAdded_ % 4 == 0) c->Remove(100);
+            else c->Add(25);
+        }
+        // Every amount moves the level on; a full bar punches its emblem and starts the next.
+        if (auto* bar = levelProgress.Get(); bar && coinsAdded_ > 1) {
+            const float next = bar->Value() + 0.1f;
+            if (next > 1.0f + 1e-4f) {
+                bar->SetValue(0.05f, 0.3f);
+            } else {
+                bar->SetValue(next, 0.4f);
+                if (next >= 1.0f - 1e-4f) bar->PunchFinishEmblem();
+            }
+        }
+    }
+    if (!noThanksShown_ && elapsed_ >= kNoThanksDelay) {
+        noThanksShown_ = true;
+        if (auto* p = noThanks.Get()) p->Show();
+    }
+    if (elapsed_ >= nextPageToggle_) {
+        pageShown_ = !pageShown_;
+        nextPageToggle_ += pageShown_ ? 3.0 : kPagePeriod - 3.0;
+        if (auto* p = tipPage.Get()) pageShown_ ? p->Show() : p->Hide();
+    }
+    if (elapsed_ >= nextArrow_) {
+        nextArrow_ += 2.0;
+        if (auto* a = arrow.Get()) a->Rotate();
+    }
+    if (elapsed_ >= nextBoost_) {
+        // A boost countdown: full, then draining over 5 s.
+        nextBoost_ += 6.0;
+        if (auto* b = boostBar.Get()) {
+            b->SetValue(1.0f, 0.3f);
+            engine::Ref<uikit::ProgressBar> bar(b);
+            engine::tween::DelayedCall(0.4f, [bar] {
+                if (bar) bar->SetValue(0.0f, 5.0f, engine::Ease::Linear);
+            }).SetLink(b->gameObject());
+        }
+    }
+    if (elapsed_ >= nextCard_) {
+        nextCard_ += cardShown_ ? 2.0 : 6.0;
+        if (auto* s = startScreen.Get()) cardShown_ ? s->Hide() : s->Show();
+        cardShown_ = !cardShown_;
+    }
+}
+
+void GalleryDirector::OnClaim() {
+    if (auto* c = counter.Get()) c->Add(2500);
+    if (auto* e = earnedCoins.Get()) e->SetValue(0)->AnimateTo(2500);
+}
+
+void GalleryDirector::OnDisable() {
+    pulse_.Stop();
+    rock_.Stop();
+}
+
+void GalleryDirector::Inspect(nlohmann::json& out) const {
+    Component::Inspect(out);
+    out["elapsed"] = elapsed_;
+}
+
+}  // namespace content

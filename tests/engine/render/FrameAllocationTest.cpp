@@ -47,11 +47,7 @@ void Frame(Renderer& r, const Mesh& mesh, const Material& opaque, const Material
 }
 
 void ExpectSteadyFramesAllocateNothing(Renderer& r) {
-    MeshData d;
-    d.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    d.normals.assign(3, glm::vec3(0, 0, -1));
-    d.indices = {0, 1, 2};
-    const Mesh mesh(std::move(d));
+    const Mesh mesh = render_test::TriangleMesh();
     const Material opaque;
     const Material glass(ShaderKind::Transparent);
     ParticleSettings s;

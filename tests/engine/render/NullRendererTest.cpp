@@ -11,11 +11,7 @@ namespace {
 using namespace engine;
 
 void DrawEverything(Renderer& r) {
-    MeshData d;
-    d.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    d.normals.assign(3, glm::vec3(0, 0, -1));
-    d.indices = {0, 1, 2};
-    const Mesh mesh(std::move(d));
+    const Mesh mesh = render_test::TriangleMesh();
     const Material material;
     ParticleSettings s;
     s.burstCount = 3;

@@ -42,6 +42,14 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { engine::Log::RemoveListener(id_); }
 
+engine::Mesh TriangleMesh() {
+    engine::MeshData d;
+    d.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    d.normals.assign(3, glm::vec3(0, 0, -1));
+    d.indices = {0, 1, 2};
+    return engine::Mesh(std::move(d), "triangle");
+}
+
 ::testing::AssertionResult NearColor(glm::u8vec4 actual, glm::vec4 expected, int tolerance) {
     for (int c = 0; c < 4; ++c) {
         const int want = static_cast<int>(std::lround(expected[c] * 255.0f));

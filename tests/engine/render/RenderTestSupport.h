@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
@@ -50,6 +51,9 @@ protected:
 
     engine::Renderer* r = nullptr;
 };
+
+// One triangle facing -Z (towards a camera looking along +Z).
+engine::Mesh TriangleMesh();
 
 // Channel-wise closeness of a read pixel to a colour given in 0..1.
 ::testing::AssertionResult NearColor(glm::u8vec4 actual, glm::vec4 expected, int tolerance = 2);

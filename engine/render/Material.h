@@ -16,8 +16,8 @@
 //                             0..9 (-1 none), in the mesh's uvs                     [-1]
 //
 // Instance() copies a material so that one renderer can change its copy (a miner's colour)
-// without touching the shared one. Draw batching groups draws by material object, so draws
-// that share one material object are cheapest.
+// without touching the shared one. Copies that differ only in colours still batch together;
+// a different shader, texture or depth/cull setting starts a new batch.
 #pragma once
 
 #include <cstdint>

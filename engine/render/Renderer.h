@@ -3,8 +3,10 @@
 //
 // Frame:   BeginFrame(size) … EndFrame(). Inside, any number of passes, drawn in call order:
 //   3D:    Begin3D(camera, lighting) … End3D(). Clears as the camera says, then draws opaque
-//          meshes (batched by mesh and material), shadow discs, then everything transparent
-//          (transparent meshes, particles, world text and world quads) sorted back to front.
+//          meshes (instanced batches of one mesh under equal render state; material colours
+//          travel per instance, so per-renderer material copies still batch), the sky behind
+//          them, shadow discs, then everything transparent (transparent meshes, particles,
+//          world text and world quads) sorted back to front.
 //   2D:    Begin2D() … End2D(). Screen-space quads and text in call order (the painter's
 //          order the UI needs), batched while the textures and clip rectangle stay the same.
 // Lifetimes: meshes and materials passed to DrawMesh must live until EndFrame; everything

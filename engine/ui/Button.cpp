@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ bool Selectable::IsInteractable() const {
 
 Graphic* Selectable::TargetGraphic() const {
     if (Graphic* g = targetGraphic.Get()) return g;
-    return gameObject() ? gameObject()->GetComponent<Graphic>() : nullptr;
+    return gameObject() ? ui_detail::FindUi<Graphic>(*gameObject(), ui_role::kGraphic) : nullptr;
 }
 
 glm::vec4 Selectable::TargetTint() const {

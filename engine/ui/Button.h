@@ -41,7 +41,7 @@ public:
     void Inspect(nlohmann::json& out) const override;
 
 protected:
-    Selectable() : UiComponent(0) {}
+    Selectable() : UiComponent(ui_role::kSelectable) {}
     Selectable(const Selectable& other);
     void OnEnable() override;
     void OnDisable() override;

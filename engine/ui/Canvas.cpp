@@ -41,7 +41,7 @@ glm::mat3 Canvas::CanvasToScreenMatrix() const {
 
 bool Canvas::IsRootCanvas() const {
     for (const GameObject* o = gameObject() ? gameObject()->Parent() : nullptr; o; o = o->Parent())
-        if (o->GetComponent<Canvas>()) return false;
+        if (ui_detail::FindCanvas(*o)) return false;
     return true;
 }
 
@@ -79,10 +79,11 @@ GroupState ComputeGroupState(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->Parent()) {
         bool stop = false;
         for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
-            const Component* c = o->ComponentAt(i);
+            Component* c = o->ComponentAt(i);
             if (!c->IsAlive() || !c->Enabled()) continue;
-            const auto* g = dynamic_cast<const CanvasGroup*>(c);
-            if (!g) continue;
+            const UiComponent* u = ui_detail::AsUi(c);
+            if (!u || !(u->UiRoles() & ui_role::kGroup)) continue;
+            const auto* g = static_cast<const CanvasGroup*>(u);
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable;
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;

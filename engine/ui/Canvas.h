@@ -29,7 +29,7 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class MatchMode { Expand, Shrink, MatchWidthOrHeight };
 
-    Canvas() : UiComponent(0) {}
+    Canvas() : UiComponent(ui_role::kCanvas) {}
     Canvas(const Canvas&) = default;
 
     int sortOrder = 0;  // higher draws later (on top) and is hit first

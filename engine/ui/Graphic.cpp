@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 
@@ -19,7 +20,7 @@ float Graphic::EffectiveAlpha() const {
     return DrawColor(groups).a;
 }
 
-RectTransform* Graphic::GetRectTransform() const { return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr; }
+RectTransform* Graphic::GetRectTransform() const { return gameObject() ? ui_detail::FindRect(*gameObject()) : nullptr; }
 
 void Graphic::Awake() {
     if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();

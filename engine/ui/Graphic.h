@@ -45,7 +45,8 @@ public:
     void Inspect(nlohmann::json& out) const override;
 
 protected:
-    explicit Graphic(bool raycastTargetByDefault) : UiComponent(ui_role::kGraphic), raycastTarget(raycastTargetByDefault) {}
+    explicit Graphic(bool raycastTargetByDefault, std::uint32_t roles = 0)
+        : UiComponent(ui_role::kGraphic | roles), raycastTarget(raycastTargetByDefault) {}
     Graphic(const Graphic&) = default;
     // Adds a RectTransform when the object has none, so AddComponent<Image>() is enough.
     void Awake() override;

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 
@@ -54,7 +55,7 @@ void Joystick::Update() {
 
 void Joystick::Follow(glm::vec2 screen) {
     RectTransform* bg = background.Get();
-    if (!bg) bg = gameObject()->GetComponent<RectTransform>();
+    if (!bg) bg = ui_detail::FindRect(*gameObject());
     if (!bg) return;
     glm::vec2 local;
     if (!bg->ScreenPointToLocalPoint(screen, local)) return;

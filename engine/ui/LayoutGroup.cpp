@@ -6,6 +6,7 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 
@@ -17,9 +18,9 @@ void ForEachLaidOut(const GameObject& parent, F&& f) {
     for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
         GameObject* child = parent.Child(i);
         if (!child->IsAlive() || !child->ActiveSelf()) continue;
-        RectTransform* rect = child->GetComponent<RectTransform>();
+        RectTransform* rect = ui_detail::FindRect(*child);
         if (!rect) continue;
-        const LayoutElement* le = child->GetComponent<LayoutElement>();
+        const auto* le = ui_detail::FindUi<LayoutElement>(*child, ui_role::kLayoutElement);
         if (le && le->Enabled() && le->ignoreLayout) continue;
         f(*child, *rect);
     }
@@ -35,15 +36,15 @@ glm::vec2 AlignmentFraction(Alignment a) {
 
 glm::vec2 PreferredSizeOf(const GameObject& object) {
     glm::vec2 size(-1.0f);
-    const LayoutElement* le = object.GetComponent<LayoutElement>();
+    const auto* le = ui_detail::FindUi<LayoutElement>(object, ui_role::kLayoutElement);
     if (le && le->Enabled()) size = glm::vec2(le->preferredWidth, le->preferredHeight);
     if (size.x >= 0.0f && size.y >= 0.0f) return size;
     glm::vec2 content;
-    const auto* group = object.GetComponent<HorizontalLayoutGroup>();
-    const auto* text = object.GetComponent<Text>();
+    const auto* group = ui_detail::FindUi<HorizontalLayoutGroup>(object, ui_role::kLayoutGroup);
+    const auto* text = ui_detail::FindUi<Text>(object, ui_role::kText);
     if (group && group->Enabled()) content = group->PreferredSize();
     else if (text && text->Enabled()) content = text->PreferredSize();
-    else if (const auto* rect = object.GetComponent<RectTransform>()) content = rect->Size();
+    else if (const RectTransform* rect = ui_detail::FindRect(object)) content = rect->Size();
     else content = glm::vec2(0.0f);
     if (size.x < 0.0f) size.x = content.x;
     if (size.y < 0.0f) size.y = content.y;
@@ -65,7 +66,7 @@ glm::vec2 HorizontalLayoutGroup::PreferredSize() const {
 }
 
 void HorizontalLayoutGroup::LayoutNow() {
-    if (const auto* rect = gameObject()->GetComponent<RectTransform>()) OnLayout(rect->Size());
+    if (const RectTransform* rect = ui_detail::FindRect(*gameObject())) OnLayout(rect->Size());
 }
 
 void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
@@ -108,7 +109,7 @@ void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
 
 void ContentSizeFitter::Refresh() {
     if (horizontalFit == FitMode::Unconstrained && verticalFit == FitMode::Unconstrained) return;
-    auto* rect = gameObject()->GetComponent<RectTransform>();
+    RectTransform* rect = ui_detail::FindRect(*gameObject());
     if (!rect) return;
     const glm::vec2 preferred = PreferredSizeOf(*gameObject());
     glm::vec2 size = rect->Size();

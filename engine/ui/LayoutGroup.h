@@ -33,7 +33,7 @@ struct Padding {
 
 class LayoutElement final : public UiComponent {
 public:
-    LayoutElement() : UiComponent(0) {}
+    LayoutElement() : UiComponent(ui_role::kLayoutElement) {}
     LayoutElement(const LayoutElement&) = default;
 
     bool ignoreLayout = false;
@@ -43,7 +43,7 @@ public:
 
 class HorizontalLayoutGroup final : public UiComponent {
 public:
-    HorizontalLayoutGroup() : UiComponent(ui_role::kLayout) {}
+    HorizontalLayoutGroup() : UiComponent(ui_role::kLayout | ui_role::kLayoutGroup) {}
     HorizontalLayoutGroup(const HorizontalLayoutGroup&) = default;
 
     Padding padding;

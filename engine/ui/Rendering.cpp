@@ -51,7 +51,7 @@ void RenderSystem::RenderFrame() {
     renderer_.BeginFrame(Screen::Size());
     if (draw3D) {
         cameras_.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
-        std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+        ui_detail::SortSmall(cameras_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
         for (const Camera* camera : cameras_) Draw3D(*camera);
     }
     if (drawUi) {

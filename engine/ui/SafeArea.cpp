@@ -3,11 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 
 void SafeArea::Apply() {
-    auto* rect = gameObject()->GetComponent<RectTransform>();
+    RectTransform* rect = ui_detail::FindRect(*gameObject());
     if (!rect) return;
     const glm::vec2 screen(Screen::Size());
     const Rect safe = Screen::SafeArea();

@@ -24,7 +24,7 @@ ScrollRect::ScrollRect(const ScrollRect& other)
 
 RectTransform* ScrollRect::Viewport() const {
     if (RectTransform* v = viewport.Get()) return v;
-    return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+    return gameObject() ? ui_detail::FindRect(*gameObject()) : nullptr;
 }
 
 ScrollRect::Limits ScrollRect::ComputeLimits() const {

@@ -16,8 +16,8 @@ namespace engine {
 
 class Text final : public Graphic {
 public:
-    Text() : Graphic(false) {}
-    explicit Text(std::string text) : Graphic(false), text_(std::move(text)) {}
+    Text() : Graphic(false, ui_role::kText) {}
+    explicit Text(std::string text) : Graphic(false, ui_role::kText), text_(std::move(text)) {}
     Text(const Text&) = default;
 
     const std::string& GetText() const { return text_; }

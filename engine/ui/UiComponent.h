@@ -11,6 +11,8 @@
 //   Layout      OnLayout once the node's size is known, before its children (layout groups,
 //               scroll views place and clamp their children)
 //   Fit         OnFitLayout children first, before the top-down pass (ContentSizeFitter)
+// and marks of a few concrete kinds (Canvas, Text, ...), so lookups in the walk need no
+// dynamic_cast (which compares type names and dominated the walk's cost).
 // Layout runs before pointer routing and again before drawing in every frame; hooks run only for
 // enabled components on active objects.
 #pragma once
@@ -31,6 +33,12 @@ inline constexpr std::uint32_t kMask = 1u << 3;
 inline constexpr std::uint32_t kPreLayout = 1u << 4;
 inline constexpr std::uint32_t kLayout = 1u << 5;
 inline constexpr std::uint32_t kFit = 1u << 6;
+// Marks of the concrete kinds the walk and layout look up by role instead of dynamic_cast.
+inline constexpr std::uint32_t kCanvas = 1u << 7;
+inline constexpr std::uint32_t kText = 1u << 8;
+inline constexpr std::uint32_t kLayoutElement = 1u << 9;
+inline constexpr std::uint32_t kLayoutGroup = 1u << 10;
+inline constexpr std::uint32_t kSelectable = 1u << 11;
 }  // namespace ui_role
 
 class UiComponent : public Component {

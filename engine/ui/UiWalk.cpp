@@ -1,6 +1,9 @@
 #include "engine/ui/UiWalk.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,6 +14,31 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui_detail {
+
+// ==== Lookups ===================================================================================
+
+UiComponent* AsUi(Component* component) {
+    // Keyed by the engine's interned type name, one entry per component class; a small
+    // direct-mapped cache in front of the map answers the walk's repeated questions in a few
+    // instructions.
+    struct Slot {
+        const std::string* type = nullptr;
+        bool isUi = false;
+    };
+    static std::array<Slot, 64> cache;
+    static std::unordered_map<const std::string*, bool> known;
+    const std::string* type = &component->TypeName();
+    Slot& slot = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) & (cache.size() - 1)];
+    if (slot.type != type) {
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<UiComponent*>(component) != nullptr).first;
+        slot = Slot{type, it->second};
+    }
+    return slot.isUi ? static_cast<UiComponent*>(component) : nullptr;
+}
+
+RectTransform* FindRect(const GameObject& object) { return FindUi<RectTransform>(object, ui_role::kRect); }
+Canvas* FindCanvas(const GameObject& object) { return FindUi<Canvas>(object, ui_role::kCanvas); }
 
 // ==== Frames ==================================================================================
 
@@ -49,7 +77,7 @@ NodeFrame ChildFrame(const NodeFrame& parent, const GameObject& child, const Rec
 Canvas* TopCanvasOf(const GameObject& object) {
     Canvas* top = nullptr;
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (auto* c = o->GetComponent<Canvas>()) top = c;
+        if (Canvas* c = FindCanvas(*o)) top = c;
     return top;
 }
 
@@ -58,7 +86,7 @@ NodeFrame FrameUpTo(const GameObject& object, const Canvas* root) {
     if (root && &object == root->gameObject()) return RootFrame(*root);
     NodeFrame parent;
     if (object.Parent()) parent = FrameUpTo(*object.Parent(), root);
-    return ChildFrame(parent, object, object.GetComponent<RectTransform>());
+    return ChildFrame(parent, object, FindRect(object));
 }
 }  // namespace
 
@@ -96,7 +124,7 @@ void SortCanvases(std::vector<Canvas*>& out, bool topFirst) {
     out.clear();
     for (Canvas* c : Canvases().Items())
         if (c->IsRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    SortSmall(out, [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     if (topFirst) std::reverse(out.begin(), out.end());
 }
 
@@ -125,7 +153,7 @@ void ForEachUi(const GameObject& object, F&& f) {
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
         if (!c->IsAlive()) continue;
-        if (auto* u = dynamic_cast<UiComponent*>(c)) f(*u);
+        if (UiComponent* u = AsUi(c)) f(*u);
     }
 }
 
@@ -173,7 +201,7 @@ void LayoutPass(GameObject& object, glm::vec2 parentSize, glm::vec2 parentPivot,
     if (root) {
         size = canvas.Size();
         pivot = glm::vec2(0.5f);
-    } else if (auto* rect = object.GetComponent<RectTransform>()) {
+    } else if (RectTransform* rect = FindRect(object)) {
         rect->SyncLocalPosition(parentSize, parentPivot);
         size = rect->SizeIn(parentSize);
         pivot = rect->Pivot();
@@ -238,8 +266,10 @@ bool RaycastNode(GameObject& object, const NodeState& parent, glm::vec2 point, U
     for (std::size_t i = object.ComponentCount(); i-- > 0;) {
         Component* c = object.ComponentAt(i);
         if (!c->IsAlive() || !c->Enabled()) continue;
-        auto* g = dynamic_cast<Graphic*>(c);
-        if (g && g->raycastTarget && g->HitTest(local, rect)) {
+        UiComponent* u = AsUi(c);
+        if (!u || !(u->UiRoles() & ui_role::kGraphic)) continue;
+        auto* g = static_cast<Graphic*>(u);
+        if (g->raycastTarget && g->HitTest(local, rect)) {
             hit.object = &object;
             hit.graphic = g;
             return true;

@@ -9,7 +9,9 @@
 #include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/render/Rect.h"
+#include "engine/ui/UiComponent.h"
 
 namespace engine {
 
@@ -21,6 +23,23 @@ class RectTransform;
 class Transform;
 
 namespace ui_detail {
+
+// The component as a UI component, or nullptr; the answer is cached per component type.
+UiComponent* AsUi(Component* component);
+
+// The first live component of `object` carrying all of `roles`, as T (the class those roles mark).
+template <class T>
+T* FindUi(const GameObject& object, std::uint32_t roles) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if (!c->IsAlive()) continue;
+        UiComponent* u = AsUi(c);
+        if (u && (u->UiRoles() & roles) == roles) return static_cast<T*>(u);
+    }
+    return nullptr;
+}
+RectTransform* FindRect(const GameObject& object);
+Canvas* FindCanvas(const GameObject& object);
 
 // Where a node is: own space (pivot at the origin) to screen pixels, and its size and pivot.
 struct NodeFrame {
@@ -61,6 +80,14 @@ private:
 };
 
 ComponentList<Canvas>& Canvases();
+
+// A stable sort that never allocates (std::stable_sort takes a buffer), for the short lists of
+// cameras and canvases sorted every frame.
+template <class T, class Less>
+void SortSmall(std::vector<T>& items, Less less) {
+    for (std::size_t i = 1; i < items.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+}
 
 // Canvases in drawing order (sort order, then enable order) or the reverse (hit order).
 void SortCanvases(std::vector<Canvas*>& out, bool topFirst);

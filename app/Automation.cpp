@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
+#include "framework/services/NetworkManager.h"
+#include "platform/ads/AdsCommand.h"
 
 namespace app {
 
@@ -234,6 +236,26 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         std::string error;
         if (!runtime_.Screenshot(cmd["path"].get<std::string>(), error)) throw CommandError(error);
         return json{{"path", cmd["path"]}};
+    });
+
+    AddCommand("ads", [](const json& cmd) {
+        std::string error;
+        json reply = platform::RunAdsCommand(cmd, error);
+        if (!error.empty()) throw CommandError(error);
+        return reply;
+    });
+    AddCommand("net", [](const json& cmd) {
+        // Reachability as the connectivity service sees it; "set" fakes it for QA.
+        json reply;
+        if (cmd.contains("set")) {
+            if (!cmd["set"].is_boolean()) throw CommandError("\"set\" must be true or false");
+            auto* network = framework::NetworkManager::Instance();
+            if (!network) throw CommandError("the connectivity service is off in this build's settings");
+            network->SetHasConnection(cmd["set"].get<bool>());
+        }
+        auto* network = framework::NetworkManager::Instance();
+        reply["hasConnection"] = network ? json(network->HasConnection()) : json(nullptr);
+        return reply;
     });
 
     AddCommand("quit", [this](const json&) {

@@ -1,5 +1,6 @@
 #include "content/gallery/GalleryScene.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -51,7 +52,8 @@ namespace {
 // ---- Palette ----------------------------------------------------------------------------------
 
 constexpr glm::vec4 kCave{0.13f, 0.12f, 0.19f, 1.0f};       // camera background
-constexpr glm::vec4 kFloor{0.32f, 0.28f, 0.30f, 1.0f};
+constexpr glm::vec4 kFloor{0.36f, 0.30f, 0.28f, 1.0f};
+constexpr glm::vec4 kWall{0.24f, 0.20f, 0.29f, 1.0f};
 constexpr glm::vec4 kPanelBody{0.18f, 0.22f, 0.36f, 0.97f};
 constexpr glm::vec4 kPanelHeader{0.31f, 0.39f, 0.62f, 1.0f};
 constexpr glm::vec4 kHudDark{0.08f, 0.08f, 0.13f, 0.85f};
@@ -194,8 +196,8 @@ uikit::CoinsCounter* BuildCoinsCounter(engine::GameObject* parent) {
     auto* pool = framework::Pool::Create(label, 4, "FloatingTexts", root->gameObject());
     auto* spawner = root->gameObject()->AddComponent<uikit::FloatingTextSpawner>();
     spawner->pool = pool;
-    spawner->spawnAnchorPos = {-20, -120};
-    spawner->floatEndAnchorPos = {-20, -30};
+    spawner->spawnAnchorPos = {60, -120};
+    spawner->floatEndAnchorPos = {60, -30};
     spawner->randomMaxOffset = {24, 0};
     spawner->moveDuration = 0.9f;
     spawner->fadeDuration = 0.9f;
@@ -311,7 +313,7 @@ Hud BuildHud(engine::GameObject* safe) {
 // ---- Over the stage -----------------------------------------------------------------------------
 
 uikit::BasePage* BuildTipPage(engine::GameObject* parent) {
-    auto* rect = Place(Rect("TipPage", parent), {0.5f, 1}, {760, 116}, {0, -470});
+    auto* rect = Place(Rect("TipPage", parent), {0.5f, 1}, {700, 104}, {0, -462});
     AddImage(rect, "panel", kCream, true);
     auto* text = AddText(Rect("Text", rect->gameObject()), "Pages fade in and out", 44, kInk);
     text->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({24, 0, 24, 0});
@@ -320,8 +322,9 @@ uikit::BasePage* BuildTipPage(engine::GameObject* parent) {
 
 uikit::StartScreen* BuildStartCard(engine::GameObject* parent) {
     // A tutorial card on the left that slides away now and then and comes back.
-    auto* screenRect = Place(Rect("StartScreen", parent), {0, 0.5f}, {10, 10}, {0, 0});
-    auto* card = Place(Rect("TutorialCard", screenRect->gameObject()), {0, 0.5f}, {330, 110}, {210, 150});
+    auto* screenRect = Rect("StartScreen", parent);
+    screenRect->SetStretch();
+    auto* card = Place(Rect("TutorialCard", screenRect->gameObject()), {0, 0.5f}, {330, 104}, {40, -96});
     AddImage(card, "panel", kPurple, true);
     auto* text = AddText(Rect("Text", card->gameObject()), "Tap to dig!", 44, kWhite);
     text->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
@@ -340,16 +343,16 @@ uikit::StartScreen* BuildStartCard(engine::GameObject* parent) {
 
 engine::GameObject* BuildStageOverlays(engine::GameObject* safe) {
     // A hand tracing a figure of eight over the floor: "swipe to move".
-    auto* hint = Place(Rect("SwipeHint", safe), {0.5f, 0.5f}, {10, 10}, {0, -20});
+    auto* hint = Place(Rect("SwipeHint", safe), {0.5f, 0.5f}, {10, 10}, {40, -110});
     auto* hand = Place(Rect("Hand", hint->gameObject()), {0.5f, 0.5f}, {130, 130});
     AddIcon(hand, "hand");
     auto* swipe = hand->gameObject()->AddComponent<uikit::SwipeToMoveHandAnimation>();
     swipe->speed = 0.05f;
-    swipe->xLenght = 150;
-    swipe->yLenght = 70;
+    swipe->xLenght = 110;
+    swipe->yLenght = 50;
 
     // A multiplier tag that rocks while its shadow keeps pointing down and right.
-    auto* tag = Place(Rect("MultiplierTag", safe), {1, 0.5f}, {200, 110}, {-150, 150});
+    auto* tag = Place(Rect("MultiplierTag", safe), {1, 0.5f}, {200, 110}, {-50, -96});
     auto* label = AddText(tag, "x5", 88, kGold);
     label->shadowOffset = {3, -5};
     label->shadowColor = {0, 0, 0, 0.7f};
@@ -383,7 +386,7 @@ RewardPanel BuildRewardPanel(engine::GameObject* safe) {
     title->alignment = engine::TextAlign::Left;
     title->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({48, 0, 48, 0});
 
-    auto* earnedRect = Place(Rect("EarnedCoins", panel->gameObject()), {0.5f, 1}, {520, 120}, {0, -220});
+    auto* earnedRect = Place(Rect("EarnedCoins", panel->gameObject()), {0.5f, 1}, {520, 120}, {0, -168});
     auto* coin = Place(Rect("Coin", earnedRect->gameObject()), {0, 0.5f}, {100, 100}, {60, 0});
     AddIcon(coin, "coin");
     auto* value = AddText(Rect("Value", earnedRect->gameObject()), "0", 92, kGold);
@@ -392,12 +395,12 @@ RewardPanel BuildRewardPanel(engine::GameObject* safe) {
     out.earned->_txtValue = value;
     out.earned->_updateDuration = 1.0f;
 
-    out.boost = Bar("BoostBar", panel->gameObject(), {0.5f, 1}, {700, 40}, {0, -312}, kCyan);
+    out.boost = Bar("BoostBar", panel->gameObject(), {0.5f, 1}, {700, 40}, {0, -300}, kCyan);
     auto* boostIcon = Place(Rect("Icon", out.boost->gameObject()), {0, 0.5f}, {76, 76}, {-6, 0});
     AddIcon(boostIcon, "lightning");
 
     // The primary button pulses on a wrapper so that its own squash never fights the pulse.
-    auto* pulse = Place(Rect("ClaimPulse", panel->gameObject()), {0.5f, 1}, {560, 150}, {0, -478});
+    auto* pulse = Place(Rect("ClaimPulse", panel->gameObject()), {0.5f, 1}, {560, 150}, {0, -420});
     auto* claimRect = Rect("ClaimButton", pulse->gameObject());
     claimRect->SetStretch();
     AddImage(claimRect, "button", kGreen, true);
@@ -410,16 +413,17 @@ RewardPanel BuildRewardPanel(engine::GameObject* safe) {
     out.claimPulse = pulse->gameObject();
 
     // A pointer beside the primary button bobs toward it.
-    auto* pointer = Place(Rect("ClaimPointer", panel->gameObject()), {0.5f, 1}, {90, 90}, {360, -478});
-    AddIcon(pointer, "arrow", kGold)->gameObject()->transform().SetLocalEulerAngles({0, 0, 90});
+    auto* pointer = Place(Rect("ClaimPointer", panel->gameObject()), {0.5f, 1}, {90, 90});
+    pointer->SetPivot({0.5f, 0.5f});  // turned about its middle
+    AddIcon(pointer, "arrow", kGold)->gameObject()->transform().SetLocalEulerAngles({0, 0, 180});
     auto* bob = pointer->gameObject()->AddComponent<uikit::LoopedAnchorAnimation>();
-    bob->startPos = {372, -478};
-    bob->endPos = {342, -478};
+    bob->startPos = {372, -495};
+    bob->endPos = {342, -495};
     bob->duration = 0.45f;
     bob->ease = engine::Ease::InOutQuad;
     bob->playOnEnable = true;
 
-    auto* noThanks = Place(Rect("NoThanks", panel->gameObject()), {0.5f, 0}, {320, 80}, {0, 60});
+    auto* noThanks = Place(Rect("NoThanks", panel->gameObject()), {0.5f, 0}, {320, 80}, {0, 36});
     AddText(noThanks, "No thanks", 40, {0.86f, 0.88f, 0.96f, 0.85f}, false);
     noThanks->gameObject()->AddComponent<engine::Image>("white")->color = glm::vec4(0.0f);  // takes the tap
     noThanks->gameObject()->AddComponent<engine::Button>()->transition = engine::Selectable::Transition::None;
@@ -460,6 +464,16 @@ std::shared_ptr<const engine::Mesh> MinerMesh() {
     return mesh;
 }
 
+}  // namespace
+
+// Standing on its edge, turned `swing` degrees about the vertical and leaning back toward the
+// light, so its face always shows.
+glm::quat CoinTilt(float swing) {
+    return glm::angleAxis(glm::radians(swing - 20.0f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(70.0f), glm::vec3(1, 0, 0));
+}
+
+namespace {
+
 engine::GameObject* Prop(const char* name, engine::GameObject* parent, std::shared_ptr<const engine::Mesh> mesh,
                          std::shared_ptr<engine::Material> material, glm::vec3 position, float shadowRadius) {
     engine::GameObject* o = engine::GameObject::Create(name, parent);
@@ -476,31 +490,34 @@ engine::GameObject* BuildStage() {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->clear = engine::ClearMode::SolidColor;
     camera->backgroundColor = kCave;
-    camera->fieldOfView = 40.0f;
-    cameraObject->transform().SetPosition({0, 3.1f, -9.0f});
+    camera->fieldOfView = 30.0f;
+    cameraObject->transform().SetPosition({0, 6.0f, -19.0f});
     cameraObject->transform().LookAt({0, 0.2f, 0});
     engine::GameObject::Create("GalleryLighting")->AddComponent<engine::SceneLighting>();
 
     engine::GameObject* stage = engine::GameObject::Create("Stage");
-    auto floorMaterial = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, "GalleryFloor");
-    floorMaterial->SetColor("_Color", kFloor);
-    Prop("Floor", stage, std::make_shared<engine::Mesh>(CreatePlane({24, 24}, 1)), floorMaterial, {0, 0, 4}, 0);
+    const auto flat = [](const char* name, glm::vec4 color, glm::vec3 emission = glm::vec3(0.0f)) {
+        auto m = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, name);
+        m->SetColor("_Color", color);
+        if (emission != glm::vec3(0.0f)) m->SetColor("_EmissionColor", glm::vec4(emission, 1.0f));
+        return m;
+    };
+    Prop("Floor", stage, std::make_shared<engine::Mesh>(CreatePlane({60, 60}, 1)), flat("GalleryFloor", kFloor), {0, 0, 10}, 0);
+    // The cave wall behind, with a few glowing crystals.
+    Prop("Wall", stage, std::make_shared<engine::Mesh>(CreateBox({40, 16, 1})), flat("GalleryWall", kWall), {0, 7.5f, 8}, 0);
+    const auto crystal = flat("GalleryCrystal", {0.45f, 0.95f, 1.0f, 1}, {0.10f, 0.45f, 0.55f});
+    const auto shard = std::make_shared<engine::Mesh>(CreateCone(0.3f, 1.1f, 5));
+    const glm::vec3 shards[] = {{-3.4f, 0.5f, 6.6f}, {-2.9f, 0.4f, 6.9f}, {3.5f, 0.55f, 6.5f}, {2.8f, 0.35f, 7.0f}};
+    for (const glm::vec3& p : shards) Prop("Crystal", stage, shard, crystal, p, 0)->transform().SetLocalEulerAngles({0, 0, p.x * 4});
 
-    auto miner = Prop("Miner", stage, MinerMesh(), LitVertexColors("GalleryMiner"), {-2.3f, 0.9f, 0}, 0.6f);
-    miner->transform().SetLocalEulerAngles({0, 25, 0});
-
-    auto blockMaterial = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, "GalleryBlock");
-    blockMaterial->SetColor("_Color", {0.56f, 0.37f, 0.23f, 1});
-    auto block = Prop("Block", stage, std::make_shared<engine::Mesh>(CreateRoundedBox({2, 1, 2}, 0.16f)), blockMaterial,
-                      {0.1f, 0.5f, 0.6f}, 0);
+    auto block = Prop("Block", stage, std::make_shared<engine::Mesh>(CreateRoundedBox({2, 1, 2}, 0.16f)),
+                      flat("GalleryBlock", {0.56f, 0.37f, 0.23f, 1}), {0, 0.5f, 1.5f}, 0);
     block->transform().SetLocalEulerAngles({0, 20, 0});
-
-    auto coinMaterial = std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, "GalleryCoin");
-    coinMaterial->SetColor("_Color", kGold);
-    coinMaterial->SetColor("_EmissionColor", {0.18f, 0.12f, 0.0f, 1});
-    auto coin = Prop("Coin", stage, std::make_shared<engine::Mesh>(CreateCylinder(0.55f, 0.14f, 28)), coinMaterial,
-                     {2.3f, 1.0f, 0}, 0.45f);
-    coin->transform().SetLocalEulerAngles({90, 0, 0});
+    auto miner = Prop("Miner", stage, MinerMesh(), LitVertexColors("GalleryMiner"), {-1.55f, 0.92f, -0.8f}, 0.55f);
+    miner->transform().SetLocalEulerAngles({0, 25, 0});
+    auto coin = Prop("Coin", stage, std::make_shared<engine::Mesh>(CreateCylinder(0.5f, 0.14f, 28)),
+                     flat("GalleryCoin", kGold, {0.28f, 0.20f, 0.02f}), {1.6f, 0.9f, -0.8f}, 0.4f);
+    coin->transform().SetLocalRotation(CoinTilt(0.0f));
     return coin;
 }
 
@@ -586,7 +603,8 @@ void GalleryDirector::Start() {
 void GalleryDirector::Update() {
     const float dt = engine::Time::DeltaTime();
     elapsed_ += dt;
-    if (engine::GameObject* c = coin.Get()) c->transform().Rotate({0, 0, 90.0f * dt});
+    // The coin swings to and fro rather than spinning, so it never turns its thin edge to the camera.
+    if (engine::GameObject* c = coin.Get()) c->transform().SetLocalRotation(CoinTilt(35.0f * static_cast<float>(std::sin(elapsed_ * 1.6))));
 
     if (elapsed_ >= nextCoin_) {
         nextCoin_ += kCoinInterval;

@@ -7,6 +7,8 @@
 // until 3 s nothing but the floating labels, the pulse, the hand and the spinning coin moves.
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "uikit/OwnedTween.h"
@@ -29,6 +31,9 @@ class StartScreen;
 namespace content {
 
 void BuildGalleryScene(engine::SceneBuild& build);
+
+// The stage coin's orientation at `swing` degrees of its to-and-fro turn.
+glm::quat CoinTilt(float swing);
 
 // Drives the demo: entrances at the start, then timers (seconds of game time since the start).
 class GalleryDirector : public engine::Component {

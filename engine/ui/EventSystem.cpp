@@ -168,14 +168,12 @@ void EventSystem::Press(glm::vec2 position, double now) {
 void EventSystem::Hold(glm::vec2 position) {
     data_.delta = position - data_.position;
     data_.position = position;
+    const bool beyond = glm::distance(position, data_.pressPosition) > dragThreshold;
+    if (beyond) data_.eligibleForClick = false;
     if (!data_.dragging) {
-        const float moved = glm::distance(position, data_.pressPosition);
-        const bool beyond = moved > dragThreshold;
-        if (beyond) data_.eligibleForClick = false;
         GameObject* drag = data_.pointerDrag.Get();
-        if (drag && (beyond || (!data_.useDragThreshold && moved > 0.0f))) {
+        if (drag && (beyond || !data_.useDragThreshold)) {
             data_.dragging = true;
-            data_.eligibleForClick = false;
             Deliver(drag, Hook::BeginDrag, data_);
         }
     }

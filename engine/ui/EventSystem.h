@@ -8,10 +8,11 @@
 //      hierarchy order; groups that do not block raycasts are skipped, masks clip); when no UI
 //      element is hit, a ray from the main camera into the physics colliders. A tap on UI never
 //      reaches a collider behind it. OnPointerDown goes to the handler (below) of the hit object;
-//   3. while held: once the pointer has moved more than `dragThreshold` pixels from the press (or
-//      at its first movement when a down handler cleared `useDragThreshold`), OnBeginDrag, then
-//      OnDrag every frame until release (the delta may be zero), and the press no longer counts
-//      as a click;
+//   3. while held: once the pointer has moved more than `dragThreshold` pixels from the press,
+//      the press no longer counts as a click, and the drag handler gets OnBeginDrag, then OnDrag
+//      every frame until release (the delta may be zero). A down handler that clears
+//      `useDragThreshold` gets the drag from the first frame after the press, moving or not (a
+//      joystick; a 3D object that follows the finger every frame), and a tap still clicks;
 //   4. release: OnPointerUp to the object that took the press (wherever the pointer is now);
 //      OnPointerClick when the pointer is over the same click handler and no drag happened;
 //      OnEndDrag if dragging.
@@ -62,7 +63,7 @@ struct PointerEventData {
     double clickTime = 0.0;         // real time of the last click
     bool dragging = false;
     bool eligibleForClick = false;
-    bool useDragThreshold = true;   // a down handler may clear it to drag at the first movement
+    bool useDragThreshold = true;   // a down handler may clear it to drag from the next frame on
 };
 
 // What a screen point hits: a UI element, a collider's object, or nothing.

@@ -19,7 +19,10 @@ using engine::PointerEventData;
 class Recorder : public engine::Component {
 public:
     Recorder(std::vector<std::string>* calls, std::string name) : log_(calls), name_(std::move(name)) {}
-    void OnPointerDown(PointerEventData&) override { Add("down"); }
+    void OnPointerDown(PointerEventData& e) override {
+        Add("down");
+        if (followEveryFrame) e.useDragThreshold = false;
+    }
     void OnPointerUp(PointerEventData&) override { Add("up"); }
     void OnPointerClick(PointerEventData& e) override {
         Add("click");
@@ -29,10 +32,13 @@ public:
     void OnDrag(PointerEventData& e) override {
         if (log_->empty() || log_->back() != name_ + ":drag") Add("drag");
         dragPositions.push_back(e.position);
+        ++drags;
     }
     void OnEndDrag(PointerEventData&) override { Add("end"); }
 
+    bool followEveryFrame = false;
     int lastClickCount = 0;
+    int drags = 0;
     std::vector<glm::vec2> dragPositions;
 
 private:
@@ -166,6 +172,17 @@ TEST_F(EventSystemTest, DragAcrossAColliderRaisesDownDragUpInOrder) {
     ASSERT_TRUE(hit);
     EXPECT_FALSE(hit.isUi);
     EXPECT_NEAR(hit.worldPosition.z, -1.0f, 1e-3f) << "the ray meets the box's near face";
+}
+
+TEST_F(EventSystemTest, AHandlerThatFollowsEveryFrameDragsWhileHeldAndStillTaps) {
+    std::vector<std::string> calls;
+    auto* recorder = MakeWorldBox(&calls)->GetComponent<Recorder>();
+    recorder->followEveryFrame = true;
+    Press(centre);
+    Frames(3);  // held still
+    EXPECT_EQ(recorder->drags, 3);
+    Release(centre);
+    EXPECT_EQ(calls, (std::vector<std::string>{"box:down", "box:begin", "box:drag", "box:up", "box:click", "box:end"}));
 }
 
 TEST_F(EventSystemTest, TapOnUiOverAColliderReachesOnlyTheUi) {

@@ -13,6 +13,8 @@
 #include "engine/ui/Rendering.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiResources.h"
+#include "engine/ui/WorldText.h"
 
 namespace {
 
@@ -124,6 +126,42 @@ TEST_F(RenderingTest, MeshRenderersDrawWithTheirOwnMaterialCopies) {
     Frames(1);
     EXPECT_EQ(recorder.meshes, 2);
     EXPECT_EQ(engine::Camera::Main()->gameObject()->Name(), "Camera");
+}
+
+TEST_F(RenderingTest, ImagesFindTheirSpritesByNameInTheCurrentAtlas) {
+    auto makeAtlas = [] {
+        auto texture = std::make_shared<engine::Texture>(4, 4, std::vector<std::uint8_t>(64, 255));
+        auto atlas = std::make_shared<engine::SpriteAtlas>(texture);
+        atlas->Add("dot", {0, 0}, {2, 2});
+        return atlas;
+    };
+    auto first = makeAtlas();
+    engine::UiResources::SetAtlas(first);
+    auto* canvas = MakeCanvas();
+    auto* image = MakeImage("Icon", canvas, {0.5f, 0.5f}, {10, 10});
+    image->SetSprite("dot");
+    EXPECT_EQ(image->GetSprite(), first->Find("dot"));
+    auto second = makeAtlas();
+    engine::UiResources::SetAtlas(second);
+    EXPECT_EQ(image->GetSprite(), second->Find("dot")) << "a new atlas replaces the sprite by name";
+    image->SetSprite("no_such_sprite");
+    EXPECT_EQ(image->GetSprite(), nullptr);
+    Frames(1);
+    ASSERT_EQ(recorder.items.size(), 1u) << "drawn as a plain quad";
+    EXPECT_TRUE(log.Contains("no_such_sprite"));
+    engine::UiResources::SetAtlas(nullptr);
+}
+
+TEST_F(RenderingTest, WorldTextDrawsOnlyWhileActiveAndNotEmpty) {
+    engine::GameObject::Create("Camera")->AddComponent<engine::Camera>()->transform().SetPosition({0, 0, -10});
+    auto* label = engine::GameObject::Create("Plate")->AddComponent<engine::WorldText>("x5");
+    auto* empty = engine::GameObject::Create("Empty")->AddComponent<engine::WorldText>();
+    Frames(1);
+    EXPECT_EQ(recorder.worldTexts, 1) << "empty texts are skipped";
+    label->gameObject()->SetActive(false);
+    empty->text = "x1";
+    Frames(1);
+    EXPECT_EQ(recorder.worldTexts, 1);
 }
 
 // Pixels on the software GL context (skipped where there is none).

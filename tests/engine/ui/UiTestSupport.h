@@ -35,6 +35,7 @@ public:
     std::vector<Item> items;
     std::vector<engine::Rect> clips;
     int meshes = 0;
+    int worldTexts = 0;
 
     bool IsNull() const override { return true; }
     bool Screenshot(const std::string&) override { return false; }
@@ -45,6 +46,7 @@ protected:
         items.clear();
         clips.clear();
         meshes = 0;
+        worldTexts = 0;
         depth_ = 0;
     }
     void OnEndFrame() override {}
@@ -53,7 +55,7 @@ protected:
     void OnDrawMesh(const engine::Mesh&, const engine::Material&, const glm::mat4&) override { ++meshes; }
     void OnDrawShadowDisc(glm::vec3, float, float) override {}
     void OnDrawParticles(const engine::ParticleSystem&) override {}
-    void OnDrawWorldText(std::string_view, const glm::mat4&, const engine::TextStyle&, float) override {}
+    void OnDrawWorldText(std::string_view, const glm::mat4&, const engine::TextStyle&, float) override { ++worldTexts; }
     void OnDrawWorldQuad(const engine::UiQuad&, const glm::mat4&) override {}
     void OnDrawQuad(const engine::UiQuad& q) override {
         Item it{Item::Kind::Quad, Bounds(q.transform, q.rect), q.color, {}, 0.0f, q.fill, q.fillAmount, depth_};

@@ -34,14 +34,12 @@ RenderSystem::RenderSystem(Renderer& renderer, Window* window) : renderer_(rende
     cameras_.reserve(8);
     canvases_.reserve(16);
     currentSystem = this;
-    if (window_) Screen::SetSizeSource([w = window_] { return w->DrawableSize(); });
+    if (window_) Screen::SetSizeSource([w = window_] { return w->DrawableSize(); }, this);
 }
 
 RenderSystem::~RenderSystem() {
-    if (currentSystem == this) {
-        currentSystem = nullptr;
-        if (window_) Screen::SetSizeSource(nullptr);
-    }
+    Screen::ClearSizeSource(this);
+    if (currentSystem == this) currentSystem = nullptr;
 }
 
 RenderSystem* RenderSystem::Current() { return currentSystem; }

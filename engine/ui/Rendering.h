@@ -24,7 +24,8 @@ class Window;
 
 class RenderSystem {
 public:
-    // With a window, the screen size follows the window's drawable size (polled every frame).
+    // With a window, the screen size follows the window's drawable size (polled every frame, until
+    // this system is destroyed; the size then stays at its last value).
     RenderSystem(Renderer& renderer, Window* window = nullptr);
     ~RenderSystem();
     RenderSystem(const RenderSystem&) = delete;

@@ -10,6 +10,7 @@ namespace {
 struct ScreenState {
     glm::ivec2 size = Screen::kDefaultSize;
     std::function<glm::ivec2()> source;
+    const void* sourceOwner = nullptr;
     glm::vec4 insets{0.0f};
     std::uint32_t version = 1;
 };
@@ -30,7 +31,14 @@ void Screen::SetSize(glm::ivec2 pixels) {
     }
 }
 
-void Screen::SetSizeSource(std::function<glm::ivec2()> source) { State().source = std::move(source); }
+void Screen::SetSizeSource(std::function<glm::ivec2()> source, const void* owner) {
+    State().source = std::move(source);
+    State().sourceOwner = State().source ? owner : nullptr;
+}
+
+void Screen::ClearSizeSource(const void* owner) {
+    if (State().sourceOwner == owner) SetSizeSource(nullptr);
+}
 
 void Screen::Refresh() {
     if (State().source) SetSize(State().source());
@@ -60,6 +68,7 @@ std::uint32_t Screen::Version() { return State().version; }
 void Screen::Reset() {
     ScreenState& s = State();
     s.source = nullptr;
+    s.sourceOwner = nullptr;
     SetSize(kDefaultSize);
     SetSafeAreaInsets(glm::vec4(0.0f));
 }

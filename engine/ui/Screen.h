@@ -28,8 +28,11 @@ public:
     static int Height() { return Size().y; }
     // Sizes below 1×1 are raised to 1×1.
     static void SetSize(glm::ivec2 pixels);
-    // Polled by Refresh(); an empty function removes the source.
-    static void SetSizeSource(std::function<glm::ivec2()> source);
+    // Polled by Refresh(). `owner` identifies who installed it: ClearSizeSource(owner) removes
+    // it only if no one replaced it since, so a system torn down after its successor was made
+    // does not take the successor's source away.
+    static void SetSizeSource(std::function<glm::ivec2()> source, const void* owner = nullptr);
+    static void ClearSizeSource(const void* owner);
     static void Refresh();
 
     static Rect SafeArea();

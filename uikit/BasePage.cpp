@@ -9,6 +9,8 @@ namespace uikit {
 
 void BasePage::Awake() { EnsureGroup(); }
 
+engine::CanvasGroup* BasePage::Group() const { return canvasGroup.Get(); }
+
 engine::CanvasGroup* BasePage::EnsureGroup() {
     if (!canvasGroup) {
         canvasGroup = gameObject()->GetComponent<engine::CanvasGroup>();

@@ -22,7 +22,7 @@ public:
     virtual void Show();
     virtual void Hide();
 
-    engine::CanvasGroup* Group() const { return canvasGroup.Get(); }
+    engine::CanvasGroup* Group() const;
     const engine::Tween& FadeTween() const { return fadeTween.Get(); }
 
     void Inspect(nlohmann::json& out) const override;

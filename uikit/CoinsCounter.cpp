@@ -1,7 +1,5 @@
 #include "uikit/CoinsCounter.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -55,21 +53,14 @@ void CoinsCounter::AnimatedUpdate() {
     const int start = text ? ParsePlainInteger(text->GetText()).value_or(displayed_) : displayed_;
     _updateTween.Stop();
     engine::Ref<CoinsCounter> self(this);
-    _updateTween = engine::tween::FromTo(
-                       [self](float v) {
-                           if (self) self->ShowNumber(static_cast<int>(std::trunc(v)));
-                       },
-                       static_cast<float>(start), static_cast<float>(_value), _updateDuration)
-                       .SetEase(_updateEase)
-                       .SetLink(gameObject())
+    _updateTween = CountBetween(start, _value, _updateDuration, _updateEase, gameObject(),
+                                [self](int shown) {
+                                    if (self) self->ShowNumber(shown);
+                                })
                        .SetOnStart([self] {
                            if (!self) return;
                            if (self->_useTextScale) self->PopText();
                            if (self->_useBarShift) self->ShiftBar();
-                       })
-                       // Counts beyond float's exact integers still end on the exact value.
-                       .SetOnComplete([self] {
-                           if (self) self->ShowNumber(self->_value);
                        });
 }
 

@@ -1,7 +1,5 @@
 #include "uikit/EarnedCoinsPanel.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 #include "uikit/NumberText.h"
@@ -27,16 +25,9 @@ void EarnedCoinsPanel::AnimateTo(int value) {
     _updateTween.Stop();
     target_ = value;
     engine::Ref<EarnedCoinsPanel> self(this);
-    _updateTween = engine::tween::FromTo(
-                       [self](float v) {
-                           if (self) self->ShowNumber(static_cast<int>(std::trunc(v)));
-                       },
-                       static_cast<float>(start), static_cast<float>(value), _updateDuration)
-                       .SetEase(_updateEase)
-                       .SetLink(gameObject())
-                       .SetOnComplete([self] {
-                           if (self) self->ShowNumber(self->target_);
-                       });
+    _updateTween = CountBetween(start, value, _updateDuration, _updateEase, gameObject(), [self](int shown) {
+        if (self) self->ShowNumber(shown);
+    });
 }
 
 void EarnedCoinsPanel::OnDisable() {

@@ -11,6 +11,9 @@ namespace uikit {
 
 // ---- FloatingText -------------------------------------------------------------------------------
 
+engine::RectTransform* FloatingText::RectTransform() const { return rectTransform.Get(); }
+engine::Text* FloatingText::TextElement() const { return text.Get(); }
+
 void FloatingText::Awake() {
     if (!text) text = gameObject()->GetComponent<engine::Text>();
 }

@@ -38,8 +38,8 @@ public:
     engine::Tween MoveTo(glm::vec2 startPos, glm::vec2 endPos, float duration, engine::Ease ease);
     void FadeTo(float startFade, float endFade, float duration, engine::Ease ease);
 
-    engine::RectTransform* RectTransform() const { return rectTransform.Get(); }
-    engine::Text* TextElement() const { return text.Get(); }
+    engine::RectTransform* RectTransform() const;
+    engine::Text* TextElement() const;
     const engine::Tween& MoveTween() const { return moveTween.Get(); }
     const engine::Tween& FadeTween() const { return fadeTween.Get(); }
 

@@ -1,5 +1,5 @@
 // uikit/OwnedTween.h — the tween handle an animated UI component keeps, and the few tweens the kit
-// builds on screen elements.
+// builds on screen elements (moves, scales, counts).
 //
 // OwnedTween: a copy (Instantiate copying a template) starts empty, so a copied component never
 // stops its original's motion. Stop() goes through framework::KillIfActiveOrPlaying, the one way
@@ -8,6 +8,8 @@
 // The builders capture weak references and link the tween to `link`, so a destroyed element ends
 // its motion quietly instead of writing into freed memory.
 #pragma once
+
+#include <cmath>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -50,5 +52,16 @@ engine::Tween MoveAnchored(engine::RectTransform& rect, glm::vec2 end, float dur
 engine::Tween MoveAnchoredAxis(engine::RectTransform& rect, int axis, float end, float duration);
 // The object's local scale to `end`.
 engine::Tween ScaleTo(engine::GameObject& object, glm::vec3 end, float duration);
+
+// Counts from `from` to `to` over `duration`: `show(int)` gets every step truncated to a whole
+// number, and `to` itself at the end (floats stop being exact integers above 2^24).
+template <class Show>
+engine::Tween CountBetween(int from, int to, float duration, engine::Ease ease, const engine::Object* link, Show show) {
+    return engine::tween::FromTo([show](float v) mutable { show(static_cast<int>(std::trunc(v))); }, static_cast<float>(from),
+                                 static_cast<float>(to), duration)
+        .SetEase(ease)
+        .SetLink(link)
+        .SetOnComplete([show, to]() mutable { show(to); });
+}
 
 }  // namespace uikit

@@ -40,10 +40,9 @@
 #include "uikit/ScalableButton.h"
 #include "uikit/SettingsPanel.h"
 #include "uikit/ShadowRotator.h"
-#include "uikit/SoundToggleButton.h"
+#include "uikit/SettingsToggleButton.h"
 #include "uikit/StartScreen.h"
 #include "uikit/SwipeToMoveHandAnimation.h"
-#include "uikit/TapticToggleButton.h"
 
 namespace content {
 

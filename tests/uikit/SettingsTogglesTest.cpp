@@ -13,8 +13,7 @@
 #include "framework/haptics/TapticManager.h"
 #include "framework/services/TimeManager.h"
 #include "uikit/ImageSpriteToggle.h"
-#include "uikit/SoundToggleButton.h"
-#include "uikit/TapticToggleButton.h"
+#include "uikit/SettingsToggleButton.h"
 #include "UikitTestSupport.h"
 
 using namespace uikit;

@@ -20,6 +20,10 @@
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
 #include "game/liveops/ABTestVariables.h"
+#include "platform/ads/LocalAdBidder.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "platform/gameanalytics/GameAnalytics.h"
+#include "sdk/mediation/MediationModules.h"
 #include "sdk/modules/SdkModules.h"
 
 namespace app {
@@ -32,6 +36,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     framework::Initializer::ResetProcessState();
     framework::AppCoreSettings::SetInstance(nullptr);
     sdk::ResetSdkProcessState();
+    sdk::ResetMediationProcessState();
     game::ABTestVariables::ResetProcessState();
 
     store_ = std::make_unique<engine::KeyValueStore>();
@@ -44,6 +49,13 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     audio_ = std::make_unique<engine::AudioSystem>(options_.headless ? engine::AudioOutputKind::Null
                                                                       : engine::AudioOutputKind::Sdl);
     engine::AudioSystem::Install(audio_.get());
+
+    adNetwork_ = std::make_unique<platform::LocalAdNetwork>();
+    platform::AdNetwork::SetCurrent(adNetwork_.get());
+    adBidder_ = std::make_unique<platform::LocalAdBidder>();
+    platform::AdBidder::SetCurrent(adBidder_.get());
+    gameAnalytics_ = std::make_unique<platform::FileGameAnalytics>();
+    platform::GameAnalytics::SetCurrent(gameAnalytics_.get());
 
     std::unique_ptr<engine::ClockSource> clock;
     if (options_.headless) {
@@ -84,6 +96,12 @@ Runtime::~Runtime() {
     tweens_.reset();
     engine::AudioSystem::Install(nullptr);
     audio_.reset();
+    platform::GameAnalytics::SetCurrent(nullptr);
+    gameAnalytics_.reset();
+    platform::AdBidder::SetCurrent(nullptr);
+    adBidder_.reset();
+    platform::AdNetwork::SetCurrent(nullptr);
+    adNetwork_.reset();
     engine::KeyValueStore::SetCurrent(nullptr);
     store_.reset();
 }

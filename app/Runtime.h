@@ -21,6 +21,12 @@ class AudioSystem;
 class SimulatedClock;
 }  // namespace engine
 
+namespace platform {
+class AdNetwork;
+class AdBidder;
+class GameAnalytics;
+}  // namespace platform
+
 namespace app {
 
 struct Options {
@@ -57,6 +63,10 @@ private:
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::AudioSystem> audio_;
+    // Stand-ins of the outside SDKs, installed as current for the game's lifetime.
+    std::unique_ptr<platform::AdNetwork> adNetwork_;
+    std::unique_ptr<platform::AdBidder> adBidder_;
+    std::unique_ptr<platform::GameAnalytics> gameAnalytics_;
     std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
     std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
     std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only

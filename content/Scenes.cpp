@@ -9,6 +9,7 @@
 #include "framework/boot/Initializer.h"
 #include "framework/services/FrameworkPrefabs.h"
 #include "game/liveops/LiveOpsPrefabs.h"
+#include "sdk/mediation/MediationModules.h"
 #include "sdk/modules/SdkModules.h"
 
 namespace content {
@@ -25,6 +26,7 @@ void BuildVillage(engine::SceneBuild&) {}
 void RegisterAll(engine::Engine& engine) {
     framework::RegisterFrameworkPrefabs();
     sdk::RegisterSdkPrefabs();
+    sdk::RegisterMediationPrefabs();
     game::RegisterLiveOpsPrefabs();
     // The sprite atlas is drawn once per process and shared by every screen.
     static const std::shared_ptr<engine::SpriteAtlas> atlas = CreateUiAtlas();

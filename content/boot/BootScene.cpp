@@ -16,6 +16,7 @@
 #include "framework/audio/SFXManager.h"
 #include "framework/boot/Initializer.h"
 #include "framework/scenes/SceneManager.h"
+#include "game/liveops/AdsManager.h"
 #include "sdk/modules/SdkModules.h"
 
 namespace content {
@@ -111,6 +112,7 @@ void placeLoadingScreen() {
 void BuildInitScene(engine::SceneBuild&) {
     engine::GameObject::Create("Initializer")->AddComponent<framework::Initializer>();
     sdk::PlaceSdkModules();
+    engine::GameObject::Create("AdsManager")->AddComponent<game::AdsManager>();
     placeSoundRegistry();
     placeLoadingScreen();
 }

@@ -12,6 +12,18 @@
 // pivot is the centre: canvas space runs from -Size()/2 to +Size()/2. A canvas inside another
 // canvas is drawn as part of the outer one.
 //
+// Building a screen in code:
+//   auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+//   auto* button = CreateUiObject("Buy", canvas->gameObject());    // a RectTransform
+//   button->Place({0.5f, 0.0f}, {320, 220}, {0, 40});               // bottom centre, 40 up
+//   button->gameObject()->AddComponent<Image>("button")->type = Image::Type::Sliced;
+//   button->gameObject()->AddComponent<Button>()->onClick.Add([] { ... });
+//   auto* label = CreateUiObject("Price", button->gameObject());
+//   label->SetStretch();
+//   label->gameObject()->AddComponent<Text>("120")->fontSize = 56;
+// The app installs the event and render systems once (EventSystem.h, Rendering.h) and hands the
+// sprite atlas to UiResources.
+//
 // Contents: Canvas; CanvasGroup; GroupState / ComputeGroupState.
 #pragma once
 

@@ -3,8 +3,9 @@
 //
 // Started directly (`--scene Gallery`) it creates the framework services the settings switches
 // drive, when the boot has not. GalleryDirector runs the demo on the game clock, so a headless run
-// shows the same picture at the same frame. After the first 2 s every entrance has finished and
-// until 3 s nothing but the floating labels, the pulse, the hand and the spinning coin moves.
+// shows the same picture at the same frame. From 2 s to 3 s every entrance has finished and only
+// the last "+25" label, the primary button's pulse, the pointer beside it, the hand, the rocking
+// "x5" tag, the swinging coin and the draining boost bar move.
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>
@@ -69,7 +70,7 @@ private:
     double elapsed_ = 0.0;
     double nextCoin_ = kCoinInterval;
     double nextPageToggle_ = 3.0;
-    double nextArrow_ = 2.5;
+    double nextArrow_ = 3.5;
     double nextBoost_ = 0.0;
     double nextCard_ = 5.0;
     int coinsAdded_ = 0;

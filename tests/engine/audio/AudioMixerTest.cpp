@@ -1,6 +1,6 @@
 // The software mixer: gain, summing, resampling, looping, pause, weak handles, voice stealing,
 // spatial fall-off, and that mixing allocates nothing while another thread changes voices.
-#include "AllocationCounter.h"
+#include "support/CountingAllocator.h"
 #include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -245,10 +245,10 @@ TEST(AudioMixer, MixAllocatesNothing) {
     }
     std::vector<float> out(512 * 2);
     mixer.Mix(out.data(), 512);
-    const long before = audiotest::AllocationCount();
+    const std::uint64_t before = testsupport::AllocationCount();
     for (int i = 0; i < 20; ++i) mixer.Mix(out.data(), 512);
     mixer.Advance(512);
-    EXPECT_EQ(audiotest::AllocationCount(), before);
+    EXPECT_EQ(testsupport::AllocationCount(), before);
 }
 
 TEST(AudioMixer, MixOnAnotherThreadWhileVoicesComeAndGo) {

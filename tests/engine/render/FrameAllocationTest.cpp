@@ -2,7 +2,7 @@
 // the first frames are reused by every identical frame after them.
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "CountingAllocator.h"
+#include "support/CountingAllocator.h"
 #include "RenderTestSupport.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -57,9 +57,9 @@ void ExpectSteadyFramesAllocateNothing(Renderer& r) {
     ParticleSystem particles(s);
     particles.Play();
     for (int i = 0; i < 3; ++i) Frame(r, mesh, opaque, glass, particles);  // warm up caches
-    const std::uint64_t before = render_test::AllocationCount();
+    const std::uint64_t before = testsupport::AllocationCount();
     for (int i = 0; i < 3; ++i) Frame(r, mesh, opaque, glass, particles);
-    EXPECT_EQ(render_test::AllocationCount() - before, 0u);
+    EXPECT_EQ(testsupport::AllocationCount() - before, 0u);
 }
 
 TEST(FrameAllocation, GlRendererSteadyFrameAllocatesNothing) {

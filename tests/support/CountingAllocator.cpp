@@ -1,7 +1,7 @@
-// Replaces every form of the global operator new/delete in engine_render_tests so that tests
-// can count heap allocations (see CountingAllocator.h). All forms go through malloc/free, so
+// Replaces every form of the global operator new/delete in the test executables that link it, so
+// tests can count heap allocations (see CountingAllocator.h). All forms go through malloc/free, so
 // the pairs stay consistent under the address sanitizer too.
-#include "CountingAllocator.h"
+#include "support/CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -29,9 +29,9 @@ void* Checked(void* p) {
 
 }  // namespace
 
-namespace render_test {
+namespace testsupport {
 std::uint64_t AllocationCount() { return gCount.load(std::memory_order_relaxed); }
-}  // namespace render_test
+}  // namespace testsupport
 
 void* operator new(std::size_t n) { return Checked(Take(n)); }
 void* operator new[](std::size_t n) { return Checked(Take(n)); }

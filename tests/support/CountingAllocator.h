@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-namespace render_test {
+namespace testsupport {
 std::uint64_t AllocationCount();
 }

@@ -78,8 +78,8 @@ void Input::BeginFrame() {
     std::array<bool, static_cast<std::size_t>(Key::Count)> keyChanged{};
     // Apply queued events in order, but at most one transition per button or key per frame, so
     // that a press and release queued together are both seen.
-    while (!queue_.empty()) {
-        const Event& e = queue_.front();
+    while (head_ < queue_.size()) {
+        const Event& e = queue_[head_];
         if (e.kind == Event::Kind::Move) {
             pointer_ = e.position;
         } else if (e.kind == Event::Kind::Button) {
@@ -101,8 +101,11 @@ void Input::BeginFrame() {
                 (e.down ? keyDown_[i] : keyUp_[i]) = true;
             }
         }
-        queue_.pop_front();
+        ++head_;
     }
+    // Drop what was applied; the rest (a second press in one frame) waits for the next frame.
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
 }
 
 float Input::Axis(std::string_view axis) const {

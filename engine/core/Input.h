@@ -9,7 +9,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -54,7 +54,9 @@ public:
 
     bool MultiTouchEnabled() const { return multiTouch_; }
     void SetMultiTouchEnabled(bool on) { multiTouch_ = on; }
-    bool HasPendingEvents() const { return !queue_.empty(); }
+    bool HasPendingEvents() const { return head_ < queue_.size(); }
+
+    Input() { queue_.reserve(64); }
 
 private:
     struct Event {
@@ -65,7 +67,10 @@ private:
     };
     static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
 
-    std::deque<Event> queue_;
+    // Events not yet applied are queue_[head_..]; the vector keeps its capacity, so steady frames
+    // queue and latch without allocating.
+    std::vector<Event> queue_;
+    std::size_t head_ = 0;
     glm::vec2 pointer_{0.0f};
     bool buttonDown_ = false, buttonHeld_ = false, buttonUp_ = false;
     std::array<bool, static_cast<std::size_t>(Key::Count)> keyDown_{}, keyHeld_{}, keyUp_{};

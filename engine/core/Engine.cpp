@@ -13,6 +13,18 @@ namespace engine {
 
 namespace {
 Engine* current = nullptr;
+
+// A hook that throws is logged and the frame goes on: one faulty component never stops the game.
+template <class F>
+void guarded(const Component& c, const char* hook, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::Errorf("{}.{} failed: {}", c.TypeName(), hook, e.what());
+    } catch (...) {
+        Log::Errorf("{}.{} failed.", c.TypeName(), hook);
+    }
+}
 }
 
 struct Engine::RoutineSlot : detail::RoutineRecord {};
@@ -155,7 +167,7 @@ void Engine::RunFixedUpdates() {
     const std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) c->FixedUpdate();
+        if (c && c->started_) guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
 }
 
@@ -166,12 +178,12 @@ void Engine::RunStartAndUpdate() {
         Component* c = updateList_[i];
         if (c && !c->started_) {
             c->started_ = true;
-            c->Start();
+            guarded(*c, "Start", [c] { c->Start(); });
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) c->Update();
+        if (c && c->started_) guarded(*c, "Update", [c] { c->Update(); });
     }
 }
 
@@ -179,7 +191,7 @@ void Engine::RunLateUpdate() {
     const std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) c->LateUpdate();
+        if (c && c->started_) guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
     }
 }
 
@@ -189,12 +201,12 @@ void Engine::WakeComponent(Component& c) {
     if (!c.IsAlive() || !c.owner_ || !c.owner_->ActiveInHierarchy()) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        guarded(c, "Awake", [&c] { c.Awake(); });
     }
     if (c.IsAlive() && c.enabled_ && !c.enableCalled_ && c.owner_->ActiveInHierarchy()) {
         c.enableCalled_ = true;
         RegisterUpdate(c);
-        c.OnEnable();
+        guarded(c, "OnEnable", [&c] { c.OnEnable(); });
     }
 }
 
@@ -206,7 +218,7 @@ void Engine::SetComponentEnabled(Component& c, bool enabled) {
     } else if (c.enableCalled_) {
         c.enableCalled_ = false;
         UnregisterUpdate(c);
-        c.OnDisable();
+        guarded(c, "OnDisable", [&c] { c.OnDisable(); });
     }
 }
 
@@ -231,7 +243,7 @@ void Engine::DisableSubtree(GameObject& o) {
         if (c.enableCalled_) {
             c.enableCalled_ = false;
             UnregisterUpdate(c);
-            c.OnDisable();
+            guarded(c, "OnDisable", [&c] { c.OnDisable(); });
         }
     }
     for (std::size_t i = 0; i < o.children_.size(); ++i) {
@@ -280,11 +292,11 @@ void Engine::DestroyNow(GameObject& o) {
                 e.StopRoutines(c);
                 if (c.enableCalled_) {
                     c.enableCalled_ = false;
-                    c.OnDisable();
+                    guarded(c, "OnDisable", [&c] { c.OnDisable(); });
                 }
                 if (c.awoken_) {
                     c.awoken_ = false;
-                    c.OnDestroy();
+                    guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
                 }
             }
         }
@@ -312,11 +324,11 @@ void Engine::ProcessDestruction() {
             StopRoutines(*c);
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
-                c->OnDisable();
+                guarded(*c, "OnDisable", [c] { c->OnDisable(); });
             }
             if (c->awoken_) {
                 c->awoken_ = false;
-                c->OnDestroy();
+                guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
             }
             auto it = std::find_if(owner->components_.begin(), owner->components_.end(),
                                    [&](const auto& p) { return p.get() == c; });

@@ -232,3 +232,24 @@ TEST_F(Lifecycle, RootsThatBecomePersistentWhileASceneWakesSkipNoOne) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Faulty : engine::Component {
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        throw std::runtime_error("bad data");
+    }
+};
+
+TEST_F(Lifecycle, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+    auto* faulty = GameObject::Create("f")->AddComponent<Faulty>();
+    GameObject::Create("r")->AddComponent<Recorder>();
+    Frames(2);
+    EXPECT_EQ(faulty->updates, 2);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "r.Update"), 2);
+    EXPECT_TRUE(log.Contains("Faulty.Update failed: bad data"));
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "sdk/modules/LMDebugConsoleScreen.h"
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -38,6 +40,11 @@ void LMDebugConsoleScreen::SetText(std::string_view value) {
 
 void LMDebugConsoleScreen::ScrollToBottom() {
     if (engine::ScrollRect* scroll = scrollRect.Get()) scroll->SetVerticalNormalizedPosition(0.0f);
+}
+
+void LMDebugConsoleScreen::Update() {
+    if (!engine::Engine::Current().GetInput().KeyDown(engine::Key::Backquote)) return;
+    if (engine::GameObject* shown = strip.Get()) shown->SetActive(!shown->ActiveSelf());
 }
 
 void BuildDebugConsoleScreen(engine::GameObject& consoleObject) {
@@ -89,6 +96,8 @@ void BuildDebugConsoleScreen(engine::GameObject& consoleObject) {
     auto* view = consoleObject.AddComponent<LMDebugConsoleScreen>();
     view->text = text;
     view->scrollRect = scroll;
+    view->strip = strip->gameObject();
+    strip->gameObject()->SetActive(false);
     if (auto* console = consoleObject.GetComponent<LMDebugConsole>()) console->view = view;
 }
 

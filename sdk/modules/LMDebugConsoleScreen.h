@@ -4,6 +4,7 @@
 // The engine's text has no rich-text markup, so the view shows the console's text with the
 // "<color=...>" and "</color>" tags taken out (errors and warnings keep their line). Building is
 // BuildDebugConsoleScreen(object) on the console's object, which must hold the LMDebugConsole.
+// It starts hidden; the backquote key toggles it.
 #pragma once
 
 #include <string>
@@ -25,9 +26,14 @@ public:
 
     engine::Ref<engine::Text> text;
     engine::Ref<engine::ScrollRect> scrollRect;
+    engine::Ref<engine::GameObject> strip;  // hidden until the toggle key shows it
 
     void SetText(std::string_view value) override;
     void ScrollToBottom() override;
+
+protected:
+    // The backquote key (`) shows and hides the console in windowed runs.
+    void Update() override;
 };
 
 // The text without colour tags.

@@ -177,6 +177,13 @@ TEST_F(ModuleFrameworkTest, TheConsoleScreenShowsTheLogAndItsButtonClearsIt) {
     EXPECT_NE(shown.find("low on gems\n"), std::string::npos);
     EXPECT_EQ(shown.find("<color"), std::string::npos);
 
+    // Hidden until the toggle key shows it.
+    EXPECT_FALSE(screen->strip->ActiveSelf());
+    eng->GetInput().QueueKey(engine::Key::Backquote, true);
+    Frames(1);
+    eng->GetInput().QueueKey(engine::Key::Backquote, false);
+    ASSERT_TRUE(screen->strip->ActiveSelf());
+
     engine::GameObject* clear = eng->Find("LMDebugConsole/Strip/Clear");
     ASSERT_NE(clear, nullptr);
     const glm::vec2 p = clear->GetComponent<engine::RectTransform>()->ScreenCenter();

@@ -9,13 +9,6 @@ namespace engine {
 namespace detail {
 RoutineRecord* currentRecord = nullptr;
 
-namespace {
-// The predicate of the WaitUntil/WaitWhile being awaited right now (routines are main-thread only).
-std::function<bool()> stashedPredicate;
-}  // namespace
-
-void StashPredicate(std::function<bool()> predicate) { stashedPredicate = std::move(predicate); }
-std::function<bool()> TakePredicate() { return std::exchange(stashedPredicate, nullptr); }
 
 void SetWait(std::coroutine_handle<> resumePoint, WaitKind kind, double seconds, std::function<bool()> predicate) {
     RoutineRecord* r = currentRecord;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -88,8 +89,6 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, While, E
 namespace detail {
 // Called by the awaitables: records what the running routine waits for.
 void SetWait(std::coroutine_handle<> resumePoint, WaitKind kind, double seconds, std::function<bool()> predicate);
-void StashPredicate(std::function<bool()> predicate);
-std::function<bool()> TakePredicate();
 }  // namespace detail
 
 struct NextFrame {
@@ -109,20 +108,31 @@ struct WaitRealSeconds {
     void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::RealSeconds, seconds, {}); }
     void await_resume() const noexcept {}
 };
-// The predicate is handed to the scheduler when the awaiter is made, so the awaiter itself owns
-// nothing: g++ 12 may destroy a temporary awaiter twice, which must be harmless.
+// g++ 12 destroys the temporaries of a co_await expression twice, so a predicate's captures must
+// own nothing: capture pointers, references or plain values (a pointer to a shared object, not the
+// shared pointer). The check below turns the mistake into a compile error.
+template <class F>
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> predicate) { detail::StashPredicate(std::move(predicate)); }
+    static_assert(std::is_trivially_destructible_v<F>, "WaitUntil: capture only what needs no destructor");
+    F predicate;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::Until, 0, detail::TakePredicate()); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::Until, 0, std::function<bool()>(predicate)); }
     void await_resume() const noexcept {}
 };
+template <class F>
+WaitUntil(F) -> WaitUntil<F>;
+
+template <class F>
 struct WaitWhile {
-    explicit WaitWhile(std::function<bool()> predicate) { detail::StashPredicate(std::move(predicate)); }
+    static_assert(std::is_trivially_destructible_v<F>, "WaitWhile: capture only what needs no destructor");
+    F predicate;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::While, 0, detail::TakePredicate()); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::While, 0, std::function<bool()>(predicate)); }
     void await_resume() const noexcept {}
 };
+template <class F>
+WaitWhile(F) -> WaitWhile<F>;
+
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const { detail::SetWait(h, WaitKind::EndOfFrame, 0, {}); }

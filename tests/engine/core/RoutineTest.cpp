@@ -176,11 +176,11 @@ TEST(Event, AddRemoveByIdentityAndDuringRaise) {
 
 namespace {
 
-TEST_F(Routines, WaitUntilWithAnOwningPredicateAsATemporary) {
+TEST_F(Routines, WaitUntilOnSharedStateCapturesAPointerToIt) {
     auto flag = std::make_shared<bool>(false);
     bool done = false;
     host->StartRoutine([](std::shared_ptr<bool> f, bool& d) -> Routine {
-        co_await WaitUntil{[f] { return *f; }};  // the capture owns memory
+        co_await WaitUntil{[p = f.get()] { return *p; }};  // the routine's parameter keeps it alive
         d = true;
     }(flag, done));
     Frames(2);

@@ -139,11 +139,14 @@ game::Tool* BuildSlot(engine::GameObject& row, int index) {
     slot->transform().SetLocalPosition(position);
     slot->transform().SetLocalEulerAngles({0.0f, -degrees, 0.0f});  // facing the block's centre
 
+    // The holder sits at the miners' waist, so a drag follows the finger on the body; its box
+    // stays narrower than the gap between slots.
     engine::GameObject* pivot = engine::GameObject::Create("Pivot", slot);
+    pivot->transform().SetLocalPosition({0.0f, kMinerHoldHeight, 0.0f});
     pivot->AddComponent<game::ObjectInteract>();  // hides the holder until a miner arrives
     auto* touch = pivot->AddComponent<engine::BoxCollider>();
-    touch->center = {0.0f, 0.75f, 0.0f};
-    touch->size = {1.0f, 1.6f, 1.0f};
+    touch->center = {0.0f, 0.1f, 0.0f};
+    touch->size = {0.75f, 1.5f, 0.75f};
 
     engine::ParticleSettings glow = Effect(0, {0.8f, 1.3f}, {0.15f, 0.35f}, 12.0f, {0, 0.2f, 0}, {0.05f, 0.09f},
                                            {0.55f, 0.95f, 1.0f, 0.9f}, {1, 1, 1, 0.9f}, true, seed);

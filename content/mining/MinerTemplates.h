@@ -5,7 +5,8 @@
 // MinerTierColor; from level 3 they wear gear, from level 6 their tools glow, from level 8 they
 // sparkle. Each carries an Animator (Idle, and Mine while the bool "Play" is on: wind-up, the
 // strike with the event "Hit", recoil), the strike receiver and a skin controller whose sword
-// waits hidden for the finish. Templates face +Z with their feet at the origin.
+// waits hidden for the finish. Templates face +Z with their feet at the root, which sits
+// kMinerHoldHeight below the holder it is placed in.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,10 @@ void RegisterMinerPrefabs();
 std::shared_ptr<const engine::AnimatorController> MinerController();
 // Idle, and one Strike per trigger "Hit" (the bonus tool strikes on taps).
 std::shared_ptr<const engine::AnimatorController> BonusMinerController();
+
+// A slot holds its miner by the waist: the template's root (the feet) sits this far below the
+// holder, so a touch on the body lands on the holder's plane.
+inline constexpr float kMinerHoldHeight = 0.55f;
 
 // Seconds of one mining swing at animator speed 1.
 inline constexpr float kMineSwingSeconds = 0.5f;

@@ -13,10 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "framework/helpers/TweenExtensions.h"
 #include "game/liveops/ABTestVariables.h"
-#if __has_include("game/liveops/AdsManager.h")
 #include "game/liveops/AdsManager.h"
-#define GV_HAS_ADS 1
-#endif
 #include "game/mining/Block.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/LevelManager.h"
@@ -79,11 +76,9 @@ void ToolsController::Start() {
         if (const Block* block = group->CurrentBlock()) transform().SetPosition(block->transform().Position());
     }
     // Each merge is a chance for an interstitial; the ads manager decides by its own timers.
-#ifdef GV_HAS_ADS
     OnToolsMerged.Add([] {
         if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
     });
-#endif
     StartRoutine(OfferUpgrades());
 }
 

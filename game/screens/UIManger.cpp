@@ -1,0 +1,154 @@
+#include "game/screens/UIManger.h"
+
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/liveops/AdsManager.h"
+#include "game/mining/LevelManager.h"
+#include "game/mining/MiningServices.h"
+#include "game/mining/Tool.h"
+#include "game/screens/EarnedMoneyViewController.h"
+#include "game/screens/PageBoss.h"
+#include "game/screens/PageWin.h"
+#include "game/screens/ToolUIView.h"
+
+namespace game {
+
+// ---- Page ------------------------------------------------------------------------------------
+
+void Page::Setup(UIManger* manager) {
+    uiManager = manager;
+    engine::CanvasGroup* group = gameObject()->GetComponent<engine::CanvasGroup>();
+    if (!group) group = gameObject()->AddComponent<engine::CanvasGroup>();
+    canvasGroup = group;
+}
+
+engine::CanvasGroup* Page::Group() const { return canvasGroup.Get(); }
+
+bool Page::IsOpen() const { return gameObject()->ActiveSelf(); }
+
+void Page::Open() {
+    if (UIManger* manager = uiManager.Get()) manager->CloseAllPages();
+    gameObject()->SetActive(true);
+    engine::CanvasGroup* group = canvasGroup.Get();
+    if (!group) {
+        engine::Log::Warning(gameObject()->Name() + " has no page setup; opened without a fade.");
+        OnOpened();
+        return;
+    }
+    group->interactable = false;
+    fadeTweener.Stop();
+    group->alpha = 0.0f;
+    engine::Ref<Page> self(this);
+    fadeTweener = engine::tween::Fade([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.0f,
+                                      kFadeDuration)
+                      .SetEase(engine::Ease::Linear)
+                      .SetLink(group)
+                      .SetOnComplete([self] {
+                          Page* page = self.Get();
+                          if (!page) return;
+                          if (engine::CanvasGroup* g = page->canvasGroup.Get()) g->interactable = true;
+                          page->OnOpened();
+                      });
+}
+
+void Page::Close() {
+    if (!gameObject()->ActiveSelf()) return;
+    engine::CanvasGroup* group = canvasGroup.Get();
+    fadeTweener.Stop();
+    if (!group) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    group->interactable = false;
+    engine::Ref<engine::GameObject> object(gameObject());
+    fadeTweener = engine::tween::Fade([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0.0f,
+                                      kFadeDuration)
+                      .SetEase(engine::Ease::Linear)
+                      .SetLink(group)
+                      .SetOnComplete([object] {
+                          if (engine::GameObject* o = object.Get()) o->SetActive(false);
+                      });
+}
+
+void Page::Inspect(nlohmann::json& out) const {
+    Component::Inspect(out);
+    out["open"] = IsOpen();
+    out["fading"] = fadeTweener.IsPlaying();
+}
+
+// ---- UIManger --------------------------------------------------------------------------------
+
+engine::RectTransform* UIManger::CanvasRectTransform() const { return canvasRectTransform.Get(); }
+void UIManger::SetCanvasRectTransform(engine::RectTransform* rect) { canvasRectTransform = rect; }
+EarnedMoneyViewController* UIManger::GetEarnedMoneyViewController() const { return earnedMoneyViewController.Get(); }
+Page* UIManger::PageGameplayPage() const { return pageGameplay.Get(); }
+PageWin* UIManger::GetPageWin() const { return pageWin.Get(); }
+PageBoss* UIManger::GetPageBoss() const { return pageBoss.Get(); }
+
+void UIManger::Awake() {
+    canvasRectTransform = gameObject()->GetComponent<engine::RectTransform>();
+    std::vector<Page*> pages;
+    gameObject()->GetComponentsInChildren(pages, true);
+    for (Page* page : pages) page->Setup(this);
+    // The ads manager shows this level's notice before an interstitial.
+    AdsManager::SetInterstitialAdPopupLookup([](LevelManager& level) -> engine::GameObject* {
+        auto* ui = dynamic_cast<UIManger*>(level.UI());
+        return ui ? ui->InterstitialAdPopup.Get() : nullptr;
+    });
+}
+
+void UIManger::Start() {
+    LevelManager* level = LevelManager::Instance();
+    Page* first = nullptr;
+    if (level && level->CurrentLevelType == LevelType::Bonus) first = pageBonusLevel.Get();
+    if (!first) first = pageGameplay.Get();
+    if (first) first->Open();
+    if (level) level->OnWin.Add(this, &UIManger::OnWin);
+}
+
+void UIManger::OnWin() {
+    const framework::DataContainer* data = Data();
+    const int keys = data ? data->Keys() : 0;
+    Page* page = keys < 3 ? static_cast<Page*>(pageWin.Get()) : pageChests.Get();
+    // Without a chests screen the win page still pays the level out.
+    if (!page) page = pageWin.Get();
+    if (page) page->Open();
+}
+
+void UIManger::CloseAllPages() {
+    std::vector<Page*> pages;
+    gameObject()->GetComponentsInChildren(pages, true);
+    for (Page* page : pages) page->Close();
+}
+
+ToolBadge* UIManger::SpawnToolView(Tool& tool) {
+    engine::GameObject* original = toolUIViewTemplate.Get();
+    if (!original) {
+        engine::Log::Warning("UIManger: no tool badge template.");
+        return nullptr;
+    }
+    engine::GameObject* parent = toolsViewContainer.Get() ? toolsViewContainer.Get() : gameObject();
+    engine::GameObject* copy = engine::Instantiate(original, parent);
+    copy->SetName("ToolBadge" + tool.gameObject()->Name());
+    copy->SetActive(true);
+    auto* view = copy->GetComponent<ToolUIView>();
+    if (view) view->Setup(tool);
+    return view;
+}
+
+void UIManger::ShowEarnedMoney(float count, engine::Transform& target) {
+    if (EarnedMoneyViewController* c = earnedMoneyViewController.Get()) c->Show(count, target);
+}
+
+void UIManger::SpawnStackOfMoneys() {
+    if (EarnedMoneyViewController* c = earnedMoneyViewController.Get()) c->SpawnStackOfMoneys();
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+// The shipped mining level, run headless in a fresh data folder: boot, then the Level scene,
+// driven through the same automation a QA script uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "app/Automation.h"
+#include "app/Runtime.h"
+#include "content/mining/LevelScene.h"
+#include "engine/core/Engine.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/liveops/ABTestVariables.h"
+#include "game/mining/BlocksGroup.h"
+#include "game/mining/LevelManager.h"
+#include "game/mining/PrefsValueManager.h"
+#include "game/mining/ToolsController.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+
+namespace miningtest {
+
+// One running game over a data folder; a second game over the same folder is a restart.
+class Game {
+public:
+    explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7) {
+        app::Options options;
+        options.headless = true;
+        options.dataDir = dataDir;
+        options.seed = seed;
+        runtime = std::make_unique<app::Runtime>(options);
+        runtime->Engine().RegisterScene("Level", content::BuildLevelScene);
+        automation = std::make_unique<app::Automation>(*runtime);
+    }
+    ~Game() { game::ABTestVariables::ResetProcessState(); }
+
+    // Boots and runs until the level has played its first frames.
+    void StartLevel() {
+        runtime->Start();
+        for (int i = 0; i < 600 && !InLevel(); ++i) runtime->Frame();
+        Frames(2);
+    }
+    bool InLevel() {
+        return runtime->Engine().ActiveScene().Name() == "Level" && game::LevelManager::Instance() &&
+               game::LevelManager::Instance()->CurrentBlocksGroup();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) runtime->Frame();
+    }
+    void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
+    nlohmann::json Send(const nlohmann::json& command) { return automation->Handle(command); }
+
+    game::LevelManager& Level() { return *game::LevelManager::Instance(); }
+    game::BlocksGroup& Group() { return *Level().CurrentBlocksGroup(); }
+    game::ToolsController& Tools() { return *Level().GetToolsController(); }
+    game::Tool& Slot(int i) { return *Tools().Tools()[static_cast<std::size_t>(i)].Get(); }
+    game::PrefsValueManager& Wallet() { return *game::PrefsValueManager::Instance(); }
+    engine::KeyValueStore& Store() { return runtime->Store(); }
+
+    std::unique_ptr<app::Runtime> runtime;
+    std::unique_ptr<app::Automation> automation;
+};
+
+}  // namespace miningtest

@@ -140,7 +140,7 @@ void BuildTopBar(engine::GameObject* hud) {
     moneyText->alignment = engine::TextAlign::Right;
     Rect(moneyText)->SetStretch({90.0f, 0.0f, 22.0f, 0.0f});
     moneyText->gameObject()->AddComponent<game::MoneyView>()->floatingTextSpawner =
-        AddFloatingTexts(money->gameObject(), "MoneyChanges", {0.0f, -70.0f}, {0.0f, -170.0f}, 46.0f);
+        AddFloatingTexts(money->gameObject(), "MoneyChanges", {-250.0f, 0.0f}, {-250.0f, -90.0f}, 46.0f);
 
     engine::Image* blocks = Panel(top, "Blocks", kPill, 34.0f);
     Rect(blocks)->Place({1.0f, 1.0f}, {240.0f, 68.0f}, {-30.0f, -100.0f});
@@ -203,10 +203,9 @@ engine::GameObject* BuildBadgeTemplate(engine::GameObject* root) {
     auto* display = badge->AddComponent<game::AboveTargetDisplay>();
     display->offset = {0.0f, 2.1f, 0.0f};
 
-    engine::Image* pill = Panel(badge, "LevelPill", kPill, 26.0f);
-    Rect(pill)->Place({0.5f, 0.0f}, {150.0f, 54.0f});
-    pill->raycastTarget = false;
-    engine::Text* level = Label(pill->gameObject(), "Level", "Lvl 1", 36.0f);
+    engine::Text* level = Label(badge, "Level", "Lvl 1", 40.0f);
+    level->bestFit = false;
+    Rect(level)->Place({0.5f, 0.0f}, {180.0f, 56.0f});
 
     engine::Image* upgrade = Img(badge, "UpgradeButton", "circle", kPurple);
     Rect(upgrade)->Place({0.5f, 0.0f}, {70.0f, 70.0f}, {0.0f, 64.0f});
@@ -359,7 +358,12 @@ game::AdWheel* BuildWheel(engine::GameObject* parent) {
         segment->fillClockwise = true;
         segment->SetFillAmount((s.to - s.from) / 360.0f);
         segment->raycastTarget = false;
-        Rect(segment)->Place({0.5f, 0.0f}, {720.0f, 720.0f}, {0.0f, -360.0f});
+        // Centred on the hub, so turning it about its pivot turns the sector about the hub.
+        engine::RectTransform* segmentRect = Rect(segment);
+        segmentRect->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+        segmentRect->SetPivot({0.5f, 0.5f});
+        segmentRect->SetSizeDelta({720.0f, 720.0f});
+        segmentRect->SetAnchoredPosition({0.0f, 0.0f});
         segment->transform().SetLocalEulerAngles({0.0f, 0.0f, s.to});
         adWheel->segments[i] = segment;
         engine::Text* label = Label(wheel, "Label" + std::to_string(i + 1), s.label, 44.0f);

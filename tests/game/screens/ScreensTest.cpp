@@ -275,8 +275,8 @@ TEST_F(Screens, BadgesShowTheMinersLevelAndTheTimedUpgrade) {
     Start();
     game.Slot(0).TrySpawnTool(3);
     game.Frames(2);
-    EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot1/LevelPill/Level"), "Lvl 3");
-    EXPECT_FALSE(Active("UI/HUD/ToolBadges/ToolBadgeSlot2/LevelPill/Level")) << "an empty slot";
+    EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot1/Level"), "Lvl 3");
+    EXPECT_FALSE(Active("UI/HUD/ToolBadges/ToolBadgeSlot2/Level")) << "an empty slot";
     auto* badge = Find("UI/HUD/ToolBadges/ToolBadgeSlot1")->GetComponent<game::ToolUIView>();
     badge->ShowUpgradeButton();
     game.Frames(1);

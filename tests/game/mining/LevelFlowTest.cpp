@@ -33,8 +33,7 @@ protected:
 
 TEST_F(LevelFlow, AFreshInstallCanAffordAToolAndBreakingPaysMoneyAndBlocks) {
     Game game(dir.Path());
-    game.StartLevel();
-    ASSERT_TRUE(game.InLevel()) << log.All();
+    ASSERT_TRUE(game.StartLevel()) << log.All();
     EXPECT_EQ(game.Wallet().Money(), 4);
     EXPECT_EQ(game.Group().Blocks().size(), 10u) << "the first template";
 
@@ -52,7 +51,7 @@ TEST_F(LevelFlow, AFreshInstallCanAffordAToolAndBreakingPaysMoneyAndBlocks) {
 
 TEST_F(LevelFlow, TheLastBlockSavesTheLastIndexAndEndsTheBlocksOnce) {
     Game game(dir.Path());
-    game.StartLevel();
+    ASSERT_TRUE(game.StartLevel());
     int ended = 0, changed = 0;
     game.Group().OnBlocksEnded.Add([&] { ++ended; });
     game.Group().OnBlockChanged.Add([&] { ++changed; });
@@ -70,7 +69,7 @@ TEST_F(LevelFlow, QuittingMidLevelResumesTheBlockAndEveryMiner) {
     const std::vector<int> row{3, 0, 5, 1, 0};
     {
         Game game(dir.Path());
-        game.StartLevel();
+        ASSERT_TRUE(game.StartLevel());
         for (int i = 0; i < 5; ++i)
             if (row[static_cast<std::size_t>(i)] > 0) game.Slot(i).TrySpawnTool(row[static_cast<std::size_t>(i)]);
         game.Group().DestroyBlocks(3);
@@ -78,7 +77,7 @@ TEST_F(LevelFlow, QuittingMidLevelResumesTheBlockAndEveryMiner) {
         game.Frames(1);  // the frame's end writes the store
     }
     Game game(dir.Path());
-    game.StartLevel();
+    ASSERT_TRUE(game.StartLevel());
     game::BlocksGroup& group = game.Group();
     EXPECT_EQ(group.blockIndex, 3);
     EXPECT_EQ(group.CurrentBlock(), group.Blocks()[3].Get());
@@ -119,7 +118,7 @@ TEST_F(LevelFlow, TheWinPaysByTheBossPlateAndSaturates) {
     for (const Case& c : cases) {
         testsupport::TempDir fresh;
         Game game(fresh.Path());
-        game.StartLevel();
+        ASSERT_TRUE(game.StartLevel());
         game::ABTestVariables::GemsEnabled = c.gems;
         game.Wallet().SetMoney(c.money);
         game.Wallet().SetGemsCount(c.gemCount);
@@ -144,7 +143,7 @@ TEST_F(LevelFlow, TheWinPaysByTheBossPlateAndSaturates) {
 
 TEST_F(LevelFlow, TheNextLoadPlaysTheNextTemplateAndTheListRepeats) {
     Game game(dir.Path());
-    game.StartLevel();
+    ASSERT_TRUE(game.StartLevel());
     game.Send({{"cmd", "prefs.set"}, {"key", "Level"}, {"value", 13}});
     game.runtime->Engine().LoadScene("Level");
     game.Frames(2);
@@ -159,7 +158,7 @@ TEST_F(LevelFlow, TheNextLoadPlaysTheNextTemplateAndTheListRepeats) {
 
 TEST_F(LevelFlow, TheBreakThreeShortcutIsForDevelopersOnly) {
     Game game(dir.Path());
-    game.StartLevel();
+    ASSERT_TRUE(game.StartLevel());
     const bool saved = game::DeveloperSettings::enabled;
     for (bool developer : {false, true}) {
         game::DeveloperSettings::enabled = developer;

@@ -38,11 +38,14 @@ public:
     }
     ~Game() { game::ABTestVariables::ResetProcessState(); }
 
-    // Boots and runs until the level has played its first frames.
-    void StartLevel() {
+    // Boots and runs until the level has played its first frames. The boot waits for the
+    // outside services to answer (here: to fail to connect) on their own threads, so it may take
+    // many simulated frames when the machine is busy.
+    [[nodiscard]] bool StartLevel() {
         runtime->Start();
-        for (int i = 0; i < 600 && !InLevel(); ++i) runtime->Frame();
+        for (int i = 0; i < 200'000 && !InLevel(); ++i) runtime->Frame();
         Frames(2);
+        return InLevel();
     }
     bool InLevel() {
         return runtime->Engine().ActiveScene().Name() == "Level" && game::LevelManager::Instance() &&

@@ -13,7 +13,8 @@ using miningtest::Game;
 
 class ToolSlots : public ::testing::Test {
 protected:
-    ToolSlots() : game(dir.Path()) { game.StartLevel(); }
+    ToolSlots() : game(dir.Path()) {}
+    void SetUp() override { ASSERT_TRUE(game.StartLevel()); }
 
     // Puts miners of these levels into the slots from the first (0 = empty), the rest empty.
     void Fill(std::vector<int> levels) {

@@ -288,4 +288,20 @@ TEST_F(Screens, BadgesShowTheMinersLevelAndTheTimedUpgrade) {
     EXPECT_FALSE(Active("UI/HUD/ToolBadges/ToolBadgeSlot1/UpgradeButton")) << "hidden after its countdown";
 }
 
+TEST_F(Screens, TheUpgradeOfferGoesToAMinerBelowTheBestAndUpgradesItForAnAd) {
+    Start();
+    game.Slot(0).TrySpawnTool(3);
+    game.Slot(1).TrySpawnTool(5);
+    game.Slot(2).TrySpawnTool(1);
+    game.Seconds(31.0);
+    EXPECT_TRUE(Active("UI/HUD/ToolBadges/ToolBadgeSlot1/UpgradeButton")) << "level 3, below the best";
+    EXPECT_FALSE(Active("UI/HUD/ToolBadges/ToolBadgeSlot2/UpgradeButton")) << "the best miner";
+    EXPECT_FALSE(Active("UI/HUD/ToolBadges/ToolBadgeSlot3/UpgradeButton")) << "below level 3";
+    platform::AdNetwork::SetNextOutcomes(platform::AdFormat::Rewarded, {platform::AdOutcome::WatchToEnd});
+    Tap("UI/HUD/ToolBadges/ToolBadgeSlot1/UpgradeButton");
+    game.Seconds(20.0);  // the ad's countdown
+    EXPECT_EQ(game.Slot(0).Level(), 4) << log.All();
+    EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot1/Level"), "Lvl 4");
+}
+
 }  // namespace

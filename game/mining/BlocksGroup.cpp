@@ -15,13 +15,16 @@
 
 namespace game {
 
-namespace {
-
-std::string DestroyedBlocksKey() { return engine::FormatComposite("level{0}_destroyed_blocks", {CompletedLevels()}); }
-
-}  // namespace
-
 Block* BlocksGroup::CurrentBlock() const { return currentBlock_.Get(); }
+
+const std::string& BlocksGroup::DestroyedBlocksKey() const {
+    const int level = CompletedLevels();
+    if (level != destroyedBlocksKeyLevel_) {
+        destroyedBlocksKeyLevel_ = level;
+        destroyedBlocksKey_ = engine::FormatComposite("level{0}_destroyed_blocks", {level});
+    }
+    return destroyedBlocksKey_;
+}
 
 int BlocksGroup::destroyedBlocks() const { return engine::KeyValueStore::Current().GetInt(DestroyedBlocksKey(), 0); }
 void BlocksGroup::SetDestroyedBlocks(int value) { engine::KeyValueStore::Current().SetInt(DestroyedBlocksKey(), value); }

@@ -64,9 +64,14 @@ protected:
     void Update() override;
 
 private:
+    // The store key of the current level number (the text is kept, never the value).
+    const std::string& DestroyedBlocksKey() const;
+
     std::vector<engine::Ref<Block>> blocks_;
     engine::Ref<Block> currentBlock_;
     float totalBlocksHealth_ = 0.0f;
+    mutable std::string destroyedBlocksKey_;
+    mutable int destroyedBlocksKeyLevel_ = -1;
 };
 
 }  // namespace game

@@ -1,0 +1,130 @@
+// The mining level headless: frames per second and heap allocations per frame of the shipped
+// level with five miners mining, on one core with the null renderer.
+//
+// The sound registry is silent here (the one-shots go through the framework's pooled audio
+// streams, measured in AudioBench); everything else of the level runs: strikes and their income,
+// crack tweens, animation, particles, physics steps, pointer routing and the render traversal.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "AllocCounter.h"
+#include "content/mining/LevelScene.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenPhase.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Rendering.h"
+#include "framework/audio/SFXManager.h"
+#include "game/mining/BlocksGroup.h"
+#include "game/mining/LevelManager.h"
+#include "game/mining/LevelSettings.h"
+#include "game/mining/PrefsValueManager.h"
+#include "game/mining/Tool.h"
+#include "game/mining/ToolsController.h"
+
+namespace {
+
+// One engine with the level loaded and five miners of levels 1..5 in the row.
+class MiningLevel {
+public:
+    MiningLevel(float blockHealth, int levelIndex) {
+        previousStore_ = &engine::KeyValueStore::Current();
+        engine::KeyValueStore::SetCurrent(&store_);
+        previousTweens_ = engine::TweenManager::SetCurrent(&tweens_);
+        renderer_ = engine::CreateNullRenderer();
+        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::SimulatedClock>());
+        engine::Engine& e = *engine_;
+        engine::InstallPhysics(e);
+        engine::InstallEventSystem(e);
+        engine::InstallAnimation(e);
+        engine::InstallRendering(e, *renderer_);
+        engine::InstallTweenPhase(e, &tweens_);
+
+        // A silent registry takes the place of the boot's.
+        engine::DontDestroyOnLoad(engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>()->gameObject());
+        e.RunFrames(1);
+
+        content::RegisterMiningPrefabs();
+        settings_ = content::MiningLevelSettings();
+        settings_->basePlatformHealth = blockHealth;
+        e.RegisterScene("Level", [this, levelIndex](engine::SceneBuild&) {
+            content::LevelWorld world = content::BuildLevelWorld();
+            world.levelManager->testLevelEnable = true;
+            world.levelManager->testLevel = settings_->levels[static_cast<std::size_t>(levelIndex)];
+        });
+        Reload();
+    }
+    ~MiningLevel() {
+        engine_.reset();
+        engine::TweenManager::SetCurrent(previousTweens_);
+        engine::KeyValueStore::SetCurrent(previousStore_);
+        game::PrefsValueManager::ResetProcessState();
+        game::LevelManager::ResetProcessState();
+    }
+
+    // A fresh load of the level with its five miners, past the spawn scale-ups.
+    void Reload() {
+        store_.DeleteAll();
+        engine_->LoadScene("Level");
+        engine_->RunFrames(2);
+        game::ToolsController* tools = game::LevelManager::Instance()->GetToolsController();
+        for (int i = 0; i < 5; ++i) tools->Tools()[static_cast<std::size_t>(i)]->TrySpawnTool(i + 1);
+        engine_->RunFrames(60);
+    }
+    bool BlocksLeft() const {
+        const game::BlocksGroup* group = game::LevelManager::Instance()->CurrentBlocksGroup();
+        return group && group->CurrentBlock();
+    }
+    void Frame() { engine_->Frame(); }
+
+private:
+    engine::KeyValueStore store_;
+    engine::TweenManager tweens_;
+    engine::KeyValueStore* previousStore_ = nullptr;
+    engine::TweenManager* previousTweens_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::shared_ptr<game::LevelSettings> settings_;
+};
+
+void Report(benchmark::State& state, std::uint64_t allocations) {
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// Steady mining: the blocks never break, so every frame is strikes, income and animation.
+void BM_MiningFiveMiners(benchmark::State& state) {
+    MiningLevel level(1e9f, static_cast<int>(state.range(0)));
+    const auto before = bench::AllocationCount();
+    for (auto _ : state) level.Frame();
+    Report(state, bench::AllocationCount() - before);
+}
+BENCHMARK(BM_MiningFiveMiners)->Arg(0)->Arg(11)->ArgName("template");
+
+// Mining with breaks: light blocks break every second or so (pieces, money, the row moving
+// down); the level is loaded again, outside the measurement, when its blocks run out.
+void BM_MiningFiveMinersBreaking(benchmark::State& state) {
+    MiningLevel level(20.0f, static_cast<int>(state.range(0)));
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        if (!level.BlocksLeft()) {
+            state.PauseTiming();
+            level.Reload();
+            state.ResumeTiming();
+        }
+        const auto before = bench::AllocationCount();
+        level.Frame();
+        allocations += bench::AllocationCount() - before;
+    }
+    Report(state, allocations);
+}
+BENCHMARK(BM_MiningFiveMinersBreaking)->Arg(11)->ArgName("template");
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "content/Scenes.h"
 
 #include "content/boot/BootScene.h"
+#include "content/mining/LevelScene.h"
+#include "content/screens/LevelScreens.h"
 #include "content/gallery/GalleryScene.h"
 #include "content/sprites/Sprites.h"
 #include "engine/core/Engine.h"
@@ -16,8 +18,12 @@ namespace content {
 
 namespace {
 
-// The mining level; its content comes with the mining game.
-void BuildLevel(engine::SceneBuild&) {}
+// The mining level: the 3D world of one level, then its screens around it.
+void BuildLevel(engine::SceneBuild&) {
+    RegisterMiningPrefabs();
+    LevelWorld world = BuildLevelWorld();
+    BuildLevelScreens(world);
+}
 
 void BuildVillage(engine::SceneBuild&) {}
 

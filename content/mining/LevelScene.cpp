@@ -219,7 +219,7 @@ engine::GameObject* BuildLedge(engine::GameObject& row) {
 game::CameraController* BuildCameraRig(engine::Camera*& cameraOut) {
     engine::GameObject* rig = engine::GameObject::Create("CameraRig");
     engine::GameObject* cameraObject = engine::GameObject::Create("Camera", rig);
-    cameraObject->transform().SetLocalPosition({0.0f, 3.6f, -10.5f});
+    cameraObject->transform().SetLocalPosition({0.0f, 3.3f, -9.4f});
     cameraObject->transform().SetLocalEulerAngles({20.0f, 0.0f, 0.0f});
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->fieldOfView = 55.0f;

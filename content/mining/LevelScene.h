@@ -9,7 +9,8 @@
 //   LevelWorld, BuildLevelWorld   the 3D level: wallet, sound registry (when none exists yet),
 //                           lighting, level manager, camera rig with its finish mount, the row of
 //                           five slots on a wooden ledge, the bonus tool and the play-area tap
-//   BuildLevelScene         the scene builder registered as "Level"
+//   BuildLevelScene         the world alone as a scene builder (tools, benchmarks); the game's
+//                           "Level" scene adds the screens around the world (content/Scenes.cpp)
 //
 // The screens of the level are built around the world: they take LevelWorld, set
 // levelManager->ui and add their canvas.

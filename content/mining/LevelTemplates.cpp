@@ -51,7 +51,8 @@ void BuildBlock(engine::GameObject& parent, int levelIndex, const LevelSpec& spe
     engine::GameObject* whole = engine::GameObject::Create("Whole", object);
     whole->AddComponent<engine::MeshRenderer>(art.whole, art.material);
 
-    engine::GameObject* cracks = engine::GameObject::Create("CracksQuad", object);
+    // The overlay belongs to the intact model: it goes when the block breaks.
+    engine::GameObject* cracks = engine::GameObject::Create("CracksQuad", whole);
     auto* cracksRenderer = cracks->AddComponent<engine::MeshRenderer>(GetCrackShellMesh(), GetCrackMaterial());
     cracks->AddComponent<CrackStages>();
 
@@ -121,11 +122,11 @@ void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelSpec& sp
         // On the part of the back wall the camera sees, growing out toward it.
         const glm::vec3 at(rng.Range(-4.6f, 4.6f), rng.Range(-depth + 4.0f, 0.0f), 4.6f);
         for (int k = 0; k < 3; ++k) {
-            const float h = rng.Range(0.5f, 1.1f);
+            const float h = rng.Range(0.9f, 1.8f);
             crystals.Add("Crystal", cone, glm::vec4(1.0f),
                          PartTransform(at + glm::vec3(rng.Range(-0.25f, 0.25f), 0.0f, rng.Range(-0.2f, 0.2f)),
                                        {-60.0f + rng.Range(-20, 20), 0.0f, rng.Range(-30, 30)},
-                                       glm::vec3(0.22f, h, 0.22f)));
+                                       glm::vec3(0.4f, h, 0.4f)));
         }
     }
     engine::GameObject* crystalObject = engine::GameObject::Create("Crystals", &bg);

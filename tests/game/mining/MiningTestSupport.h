@@ -1,5 +1,5 @@
-// The shipped mining level, run headless in a fresh data folder: boot, then the Level scene,
-// driven through the same automation a QA script uses.
+// The shipped mining level (world and screens), run headless in a fresh data folder: boot, then
+// the Level scene, driven through the same automation a QA script uses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 
 #include "app/Automation.h"
 #include "app/Runtime.h"
-#include "content/mining/LevelScene.h"
 #include "engine/core/Engine.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/liveops/ABTestVariables.h"
@@ -33,7 +32,6 @@ public:
         options.dataDir = dataDir;
         options.seed = seed;
         runtime = std::make_unique<app::Runtime>(options);
-        runtime->Engine().RegisterScene("Level", content::BuildLevelScene);
         automation = std::make_unique<app::Automation>(*runtime);
     }
     ~Game() { game::ABTestVariables::ResetProcessState(); }

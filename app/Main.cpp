@@ -8,6 +8,7 @@
 
 #include "app/Automation.h"
 #include "app/Runtime.h"
+#include "app/Simulator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -58,9 +59,23 @@ int Main(int argc, char** argv) {
     cli.add_option("--script", script, "Read automation commands from a file")->check(CLI::ExistingFile);
     cli.add_option("--scene", options.firstScene, "Start in this scene instead of booting (e.g. Gallery)");
     cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
+    SimulationOptions simulation;
+    int simulate = 0;
+    std::string csv = "simulation.csv";
+    cli.add_option("--simulate", simulate, "Play N levels headless with a scripted player and write a CSV")->check(CLI::Range(1, 10000));
+    cli.add_option("--csv", csv, "Where --simulate writes its rows (default simulation.csv)");
+    cli.add_option("--taps-per-second", simulation.tapsPerSecond, "The scripted player's tap rate")->check(CLI::Range(0.5, 30.0));
+    cli.add_flag("--watch-ads", simulation.watchAds, "The scripted player claims with rewarded ads");
     CLI11_PARSE(cli, argc, argv);
     if (!dataDir.empty()) options.dataDir = dataDir;
     if (*seedOption) options.seed = seed;
+
+    if (simulate > 0) {
+        options.headless = true;
+        simulation.levels = simulate;
+        simulation.csv = csv;
+        return RunSimulation(options, simulation);
+    }
 
     Runtime runtime(options);
     runtime.Start();

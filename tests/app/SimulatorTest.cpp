@@ -1,0 +1,29 @@
+// The balance simulator plays a level to its win and writes its row.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/Runtime.h"
+#include "app/Simulator.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+
+TEST(Simulator, PlaysALevelAndWritesItsRow) {
+    testsupport::LogCapture log;
+    testsupport::TempDir dir;
+    app::Options options;
+    options.headless = true;
+    options.dataDir = dir.Path();
+    options.seed = 1;
+    app::SimulationOptions sim;
+    sim.levels = 1;
+    sim.csv = dir.Path() / "rows.csv";
+    ASSERT_EQ(app::RunSimulation(options, sim), 0) << log.All();
+    std::ifstream in(sim.csv);
+    std::string header, row;
+    std::getline(in, header);
+    std::getline(in, row);
+    EXPECT_EQ(header, "level,seconds,money_at_win,miner_levels,boss_multiplier");
+    EXPECT_EQ(row.rfind("1,", 0), 0u) << row;
+}

@@ -40,8 +40,6 @@ constexpr float kSlotRadius = 2.2f;      // the ledge curves around the front of
 constexpr float kSlotArcDegrees = 64.0f;  // the outer slots stand beside the block
 constexpr float kLedgeHeight = -0.5f;     // the miners stand level with the block's bottom
 
-std::shared_ptr<const engine::Mesh> Share(engine::Mesh mesh) { return std::make_shared<const engine::Mesh>(std::move(mesh)); }
-
 // Holds the settings record of one engine on a prefab, so every load of the scene shares it.
 class LevelSettingsAsset final : public engine::Component {
 public:
@@ -68,12 +66,12 @@ const std::vector<std::shared_ptr<game::SkinInfo>>& Skins(game::SkinType type) {
             {"SkinRoyal", game::SkinType::Legendary, {0.55f, 0.25f, 0.85f, 1}, {0.18f, 0.05f, 0.30f}, 4},
         };
         std::array<std::vector<std::shared_ptr<game::SkinInfo>>, 2> lists;
-        for (const SkinSpec& spec : kSkins) {
-            auto skin = std::make_shared<game::SkinInfo>(spec.name);
-            skin->type = spec.type;
-            skin->adsForAvailable = spec.ads;
-            skin->skinM = EmissiveMaterial(spec.name, spec.color, spec.emission);
-            lists[static_cast<std::size_t>(spec.type)].push_back(std::move(skin));
+        for (const SkinSpec& plan : kSkins) {
+            auto skin = std::make_shared<game::SkinInfo>(plan.name);
+            skin->type = plan.type;
+            skin->adsForAvailable = plan.ads;
+            skin->skinM = EmissiveMaterial(plan.name, plan.color, plan.emission);
+            lists[static_cast<std::size_t>(plan.type)].push_back(std::move(skin));
         }
         return lists;
     }();
@@ -86,7 +84,7 @@ void BuildSettingsPrefab(engine::GameObject& prefab) {
     settings->toolsUpgrades = std::make_shared<game::ToolsUpgrades>();
     for (int level = 1; level <= kMinerLevels; ++level)
         settings->toolsUpgrades->tools.emplace_back(engine.GetPrefab(MinerPrefabName(level)));
-    for (int i = 0; i < static_cast<int>(LevelSpecs().size()); ++i) {
+    for (int i = 0; i < static_cast<int>(LevelPlans().size()); ++i) {
         engine::GameObject* level = engine.GetPrefab(LevelPrefabName(i));
         settings->levels.emplace_back(level ? level->GetComponent<game::BlocksGroup>() : nullptr);
     }

@@ -21,29 +21,12 @@ namespace content::mining {
 
 namespace {
 
-std::shared_ptr<const engine::Mesh> Share(engine::Mesh mesh) { return std::make_shared<const engine::Mesh>(std::move(mesh)); }
-
-class Scatter {
-public:
-    explicit Scatter(std::uint32_t seed) : state_(seed * 747796405u + 2891336453u) {}
-    float Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ & 0xFFFFFFu) / 16777216.0f;
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-
-private:
-    std::uint32_t state_;
-};
-
 const glm::vec4 kCaveWall{0.20f, 0.19f, 0.24f, 1.0f};  // dark blue-brown
 const glm::vec4 kGrass{0.36f, 0.62f, 0.26f, 1.0f};
 const glm::vec4 kEarth{0.40f, 0.28f, 0.18f, 1.0f};
 
-void BuildBlock(engine::GameObject& parent, int levelIndex, const LevelSpec& spec, int i) {
-    const BlockTier tier = TierOfBlock(spec, i);
+void BuildBlock(engine::GameObject& parent, int levelIndex, const LevelPlan& plan, int i) {
+    const BlockTier tier = TierOfBlock(plan, i);
     const BlockArt& art = GetBlockArt(tier);
     engine::GameObject* object = engine::GameObject::Create(engine::FormatComposite("Block{0:00}", {i}), &parent);
     object->transform().SetLocalPosition({0.0f, -static_cast<float>(i), 0.0f});
@@ -74,21 +57,21 @@ void BuildBlock(engine::GameObject& parent, int levelIndex, const LevelSpec& spe
     block->wholeBlocks = whole;
     block->brokenBlocks = broken;
     block->cracksMesh = cracksRenderer;
-    block->moneyMultiplier = BlockMoneyMultiplier(levelIndex, spec, i);
+    block->moneyMultiplier = BlockMoneyMultiplier(levelIndex, plan, i);
     block->explosionForce = 6.0f;
 }
 
 // Cave walls around the shaft, banded toward each depth's material, with glowing crystals.
-void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelSpec& spec) {
+void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelPlan& plan) {
     Scatter rng(static_cast<std::uint32_t>(levelIndex) + 3u);
     static const auto rock = Share(CreateRoundedBox(glm::vec3(1.0f), 0.18f));
     static const auto cone = Share(CreateCone(0.5f, 1.0f, 5));
-    const float depth = static_cast<float>(spec.blocks) + 8.0f;
+    const float depth = static_cast<float>(plan.blocks) + 8.0f;
 
     Model walls;
     for (float y = 1.0f; y > -depth; y -= 1.6f) {
-        const int block = std::clamp(static_cast<int>(-y), 0, spec.blocks - 1);
-        const glm::vec4 band = glm::mix(kCaveWall, BlockTierColor(TierOfBlock(spec, block)), 0.28f);
+        const int block = std::clamp(static_cast<int>(-y), 0, plan.blocks - 1);
+        const glm::vec4 band = glm::mix(kCaveWall, BlockTierColor(TierOfBlock(plan, block)), 0.28f);
         // The back wall: boulders overlapping into a rough face.
         for (float x = -8.0f; x <= 8.0f; x += 2.6f) {
             const glm::vec3 size(rng.Range(2.6f, 3.6f), rng.Range(1.8f, 2.6f), rng.Range(1.0f, 1.8f));
@@ -117,7 +100,7 @@ void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelSpec& sp
     wallObject->AddComponent<engine::MeshRenderer>(Share(BakeModel(walls)), VertexLitMaterial("CaveWalls"));
 
     Model crystals;
-    const int clusters = 6 + spec.blocks / 4;
+    const int clusters = 6 + plan.blocks / 4;
     for (int c = 0; c < clusters; ++c) {
         // On the part of the back wall the camera sees, growing out toward it.
         const glm::vec3 at(rng.Range(-4.6f, 4.6f), rng.Range(-depth + 4.0f, 0.0f), 4.6f);
@@ -132,14 +115,14 @@ void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelSpec& sp
     engine::GameObject* crystalObject = engine::GameObject::Create("Crystals", &bg);
     crystalObject->AddComponent<engine::MeshRenderer>(
         Share(BakeModel(crystals)),
-        EmissiveMaterial("CaveCrystals", spec.crystalColor, glm::vec3(spec.crystalColor) * 0.7f));
+        EmissiveMaterial("CaveCrystals", plan.crystalColor, glm::vec3(plan.crystalColor) * 0.7f));
 }
 
 }  // namespace
 
-const std::vector<LevelSpec>& LevelSpecs() {
+const std::vector<LevelPlan>& LevelPlans() {
     using T = BlockTier;
-    static const std::vector<LevelSpec> specs = {
+    static const std::vector<LevelPlan> plans = {
         {10, false, T::Dirt, T::Stone, {0.45f, 0.90f, 1.00f, 1}},
         {12, false, T::Dirt, T::Coal, {0.70f, 0.45f, 1.00f, 1}},
         {14, false, T::Dirt, T::Coal, {0.40f, 1.00f, 0.60f, 1}},
@@ -153,34 +136,34 @@ const std::vector<LevelSpec>& LevelSpecs() {
         {28, false, T::Iron, T::Crystal, {0.70f, 0.45f, 1.00f, 1}},
         {30, false, T::Stone, T::Crystal, {0.40f, 1.00f, 0.60f, 1}},
     };
-    return specs;
+    return plans;
 }
 
 std::string LevelPrefabName(int index) { return engine::FormatComposite("Mining/Level{0:00}", {index + 1}); }
 
-BlockTier TierOfBlock(const LevelSpec& spec, int i) {
-    const int lo = static_cast<int>(spec.shallowest), hi = static_cast<int>(spec.deepest);
+BlockTier TierOfBlock(const LevelPlan& plan, int i) {
+    const int lo = static_cast<int>(plan.shallowest), hi = static_cast<int>(plan.deepest);
     const int span = hi - lo + 1;
-    const int blocks = std::max(spec.blocks, 1);
+    const int blocks = std::max(plan.blocks, 1);
     return static_cast<BlockTier>(std::clamp(lo + i * span / blocks, lo, hi));
 }
 
-float BlockMoneyMultiplier(int levelIndex, const LevelSpec& spec, int i) {
+float BlockMoneyMultiplier(int levelIndex, const LevelPlan& plan, int i) {
     // The material sets the step; every later level adds a little on top.
-    return BlockTierMultiplier(TierOfBlock(spec, i)) + 0.1f * static_cast<float>(levelIndex);
+    return BlockTierMultiplier(TierOfBlock(plan, i)) + 0.1f * static_cast<float>(levelIndex);
 }
 
-void BuildLevel(engine::GameObject& root, int levelIndex, const LevelSpec& spec) {
+void BuildLevel(engine::GameObject& root, int levelIndex, const LevelPlan& plan) {
     engine::GameObject* blocks = engine::GameObject::Create("Blocks", &root);
-    for (int i = 0; i < spec.blocks; ++i) BuildBlock(*blocks, levelIndex, spec, i);
+    for (int i = 0; i < plan.blocks; ++i) BuildBlock(*blocks, levelIndex, plan, i);
 
     engine::GameObject* keys = engine::GameObject::Create("Keys", &root);
     engine::GameObject* bg = engine::GameObject::Create("Bg", &root);
-    BuildBackground(*bg, levelIndex, spec);
+    BuildBackground(*bg, levelIndex, plan);
 
     // The finish floor sits where the next block would be.
     engine::GameObject* last = engine::GameObject::Create("LastBlock", &root);
-    last->transform().SetLocalPosition({0.0f, -static_cast<float>(spec.blocks), 0.0f});
+    last->transform().SetLocalPosition({0.0f, -static_cast<float>(plan.blocks), 0.0f});
     static const auto floorMesh = Share(CreateRoundedBox({7.0f, 0.6f, 6.0f}, 0.15f));
     engine::GameObject* floor = engine::GameObject::Create("Floor", last);
     floor->transform().SetLocalPosition({0.0f, -0.8f, 0.5f});
@@ -192,17 +175,17 @@ void BuildLevel(engine::GameObject& root, int levelIndex, const LevelSpec& spec)
     floor->AddComponent<engine::MeshRenderer>(floorMesh, floorMaterial);
 
     auto* group = root.AddComponent<game::BlocksGroup>();
-    group->isBonusLevel = spec.bonus;
+    group->isBonusLevel = plan.bonus;
     group->keys = keys;
     group->bg = bg;
     group->lastBlock = last;
 }
 
 void RegisterLevelPrefabs() {
-    const auto& specs = LevelSpecs();
-    for (int i = 0; i < static_cast<int>(specs.size()); ++i) {
+    const auto& plans = LevelPlans();
+    for (int i = 0; i < static_cast<int>(plans.size()); ++i) {
         engine::Engine::RegisterPrefabBuilder(LevelPrefabName(i), [i](engine::GameObject& root) {
-            BuildLevel(root, i, LevelSpecs()[static_cast<std::size_t>(i)]);
+            BuildLevel(root, i, LevelPlans()[static_cast<std::size_t>(i)]);
         });
     }
 }

@@ -20,7 +20,7 @@ class GameObject;
 
 namespace content::mining {
 
-struct LevelSpec {
+struct LevelPlan {
     int blocks = 10;
     bool bonus = false;
     BlockTier shallowest = BlockTier::Dirt;  // the top block's material
@@ -28,15 +28,15 @@ struct LevelSpec {
     glm::vec4 crystalColor{0.4f, 0.9f, 1.0f, 1.0f};  // the background's glowing crystals
 };
 
-const std::vector<LevelSpec>& LevelSpecs();
+const std::vector<LevelPlan>& LevelPlans();
 std::string LevelPrefabName(int index);  // "Mining/Level01" for index 0
 void RegisterLevelPrefabs();
 
 // The material and money multiplier of block `i` of level `levelIndex`.
-BlockTier TierOfBlock(const LevelSpec& spec, int i);
-float BlockMoneyMultiplier(int levelIndex, const LevelSpec& spec, int i);
+BlockTier TierOfBlock(const LevelPlan& plan, int i);
+float BlockMoneyMultiplier(int levelIndex, const LevelPlan& plan, int i);
 
 // Builds one level template into `root` (tests build their own stacks with it).
-void BuildLevel(engine::GameObject& root, int levelIndex, const LevelSpec& spec);
+void BuildLevel(engine::GameObject& root, int levelIndex, const LevelPlan& plan);
 
 }  // namespace content::mining

@@ -21,8 +21,6 @@ namespace {
 
 using Vec4 = glm::vec4;
 
-std::shared_ptr<const engine::Mesh> Share(engine::Mesh mesh) { return std::make_shared<const engine::Mesh>(std::move(mesh)); }
-
 const Vec4 kSkinTone{0.96f, 0.76f, 0.60f, 1.0f};
 const Vec4 kTrousers{0.24f, 0.27f, 0.36f, 1.0f};
 const Vec4 kBoots{0.22f, 0.15f, 0.10f, 1.0f};

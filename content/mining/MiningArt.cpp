@@ -15,25 +15,6 @@ namespace content::mining {
 
 namespace {
 
-// A tiny deterministic generator for placing decoration (not the game's generator: the look of
-// a block must not depend on what the game drew before).
-class Scatter {
-public:
-    explicit Scatter(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
-    float Next() {  // [0, 1)
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ & 0xFFFFFFu) / 16777216.0f;
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-
-private:
-    std::uint32_t state_;
-};
-
-std::shared_ptr<const engine::Mesh> Share(engine::Mesh mesh) { return std::make_shared<const engine::Mesh>(std::move(mesh)); }
-
 glm::vec4 Shade(glm::vec4 c, float f) { return glm::vec4(glm::vec3(c) * f, c.a); }
 
 struct TierLook {

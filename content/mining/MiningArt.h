@@ -6,12 +6,14 @@
 //   BlockArt                     shared meshes and materials of one block tier
 //   GetBlockArt, GetCrackMaterial, GetCrackStageTexture        block looks (built once, shared)
 //   VertexLitMaterial, EmissiveMaterial, TransparentMaterial    material makers
+//   Share, Scatter               a mesh made shareable; the decoration's own seeded generator
 //
 // Everything here is made on first use and shared by every scene and engine of the process:
 // renderers that share one mesh and one material draw as one batch.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -63,5 +65,26 @@ std::shared_ptr<engine::Material> VertexLitMaterial(std::string_view name);
 // LitFlat tinted `color`, glowing with `emission`.
 std::shared_ptr<engine::Material> EmissiveMaterial(std::string_view name, glm::vec4 color, glm::vec3 emission);
 std::shared_ptr<engine::Material> TransparentMaterial(std::string_view name, glm::vec4 color);
+
+inline std::shared_ptr<const engine::Mesh> Share(engine::Mesh mesh) {
+    return std::make_shared<const engine::Mesh>(std::move(mesh));
+}
+
+// Places decoration deterministically: not the game's generator, so the look of a block or a
+// wall never depends on what the game drew before it was built.
+class Scatter {
+public:
+    explicit Scatter(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
+    float Next() {  // [0, 1)
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<float>(state_ & 0xFFFFFFu) / 16777216.0f;
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+
+private:
+    std::uint32_t state_;
+};
 
 }  // namespace content::mining

@@ -137,7 +137,9 @@ TEST_F(LevelFlow, TheWinPaysByTheBossPlateAndSaturates) {
         EXPECT_EQ(game.Level().CollectedGems, c.gemCount);
         EXPECT_EQ(wins, 1);
         EXPECT_EQ(game.Send({{"cmd", "prefs.get"}, {"key", "Level"}})["value"], 1);
-        if (!c.gems) EXPECT_EQ(game.Level().EarnedMoney, c.money);
+        if (!c.gems) {
+            EXPECT_EQ(game.Level().EarnedMoney, c.money);
+        }
     }
 }
 

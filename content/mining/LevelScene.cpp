@@ -4,7 +4,6 @@
 #include <mutex>
 #include <vector>
 
-#include "content/audio/SoundSynth.h"
 #include "content/meshes/Meshes.h"
 #include "content/mining/LevelTemplates.h"
 #include "content/mining/MinerTemplates.h"
@@ -18,7 +17,6 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/MeshRenderer.h"
 #include "engine/ui/ParticleEmitter.h"
-#include "framework/audio/SFXManager.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/CameraController.h"
 #include "game/mining/LevelManager.h"
@@ -269,27 +267,6 @@ LevelWorld BuildLevelWorld() {
     LevelWorld world;
     if (!game::PrefsValueManager::Instance())
         engine::GameObject::Create("PrefsValueManager")->AddComponent<game::PrefsValueManager>();
-    if (!framework::SFXManager::Instance()) {
-        auto* sfx = engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>();
-        const SfxClips& clips = SoundSynth::Clips();
-        sfx->WinClip = clips.WinClip;
-        sfx->HitClip = clips.HitClip;
-        sfx->BlockBreakClip = clips.BlockBreakClip;
-        sfx->BuyToolClip = clips.BuyToolClip;
-        sfx->TakeTool = clips.TakeTool;
-        sfx->SuccessfulMergeClip = clips.SuccessfulMergeClip;
-        sfx->MultiplierClip = clips.MultiplierClip;
-        sfx->MultiplierSelectedClip = clips.MultiplierSelectedClip;
-        sfx->ChestOpenClip = clips.ChestOpenClip;
-        sfx->PickUpKeyClip = clips.PickUpKeyClip;
-        sfx->TakeMoneyClip = clips.TakeMoneyClip;
-        sfx->TakeGemClip = clips.TakeGemClip;
-        sfx->ButtonClip = clips.ButtonClip;
-        sfx->PutBlock = clips.PutBlock;
-        sfx->GiveMoney = clips.GiveMoney;
-        sfx->Confetti = clips.Confetti;
-        sfx->footSteps = clips.footSteps;
-    }
 
     engine::GameObject* light = engine::GameObject::Create("Lighting");
     engine::Lighting& lighting = light->AddComponent<engine::SceneLighting>()->lighting;

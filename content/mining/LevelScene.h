@@ -6,9 +6,9 @@
 //                           "Mining/LevelSettings" (the settings record, once per engine)
 //   MiningLevelSettings     the LevelSettings record of the current engine: assets/LevelSettings.json
 //                           for the tuning, these templates for the levels and miners, the skins
-//   LevelWorld, BuildLevelWorld   the 3D level: wallet, sound registry (when none exists yet),
-//                           lighting, level manager, camera rig with its finish mount, the row of
-//                           five slots on a wooden ledge, the bonus tool and the play-area tap
+//   LevelWorld, BuildLevelWorld   the 3D level: wallet (when none exists yet), lighting, level
+//                           manager, camera rig with its finish mount, the row of five slots
+//                           on a wooden ledge, the bonus tool and the play-area tap
 //   BuildLevelScene         the world alone as a scene builder (tools, benchmarks); the game's
 //                           "Level" scene adds the screens around the world (content/Scenes.cpp)
 //

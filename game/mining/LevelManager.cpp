@@ -5,16 +5,27 @@
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "platform/gameanalytics/GameAnalytics.h"
 #include "game/liveops/ABTestVariables.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/CameraController.h"
 #include "game/mining/MiningServices.h"
 #include "game/mining/Money.h"
 #include "game/mining/PrefsValueManager.h"
-#include "game/mining/ProgressionEvents.h"
 #include "game/mining/ToolsController.h"
 
 namespace game {
+
+namespace {
+
+// Straight to the game-analytics SDK (not through the publisher SDK's facade): "Level{0}" with
+// the number of completed levels, so the first level's name ends in 0.
+void SendProgression(platform::GAProgressionStatus status) {
+    platform::GameAnalytics::Current().AddProgressionEvent(status,
+                                                           engine::FormatComposite("Level{0}", {CompletedLevels()}));
+}
+
+}  // namespace
 
 engine::Ref<LevelManager> LevelManager::instance_;
 
@@ -100,13 +111,13 @@ void LevelManager::Start() {
         if (BlocksGroup* group = CurrentBlocksGroup()) group->OnBlocksEnded.Add(this, &LevelManager::Win);
         if (wallet) wallet->SetGemsCount(0);
     }
-    SendProgressionEvent(ProgressionStatus::Start, engine::FormatComposite("Level{0}", {CompletedLevels()}));
+    SendProgression(platform::GAProgressionStatus::Start);
 }
 
 void LevelManager::Win() {
     if (won_) return;
     won_ = true;
-    SendProgressionEvent(ProgressionStatus::Complete, engine::FormatComposite("Level{0}", {CompletedLevels()}));
+    SendProgression(platform::GAProgressionStatus::Complete);  // before the level is counted
 
     PrefsValueManager* wallet = PrefsValueManager::Instance();
     if (wallet) {

@@ -2,13 +2,16 @@
 // and the win.
 #include "tests/game/mining/MiningTestSupport.h"
 
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "game/mining/Block.h"
 #include "game/mining/DeveloperSettings.h"
 #include "game/mining/LevelHooks.h"
 #include "game/mining/Tool.h"
+#include "platform/gameanalytics/GameAnalytics.h"
 
 namespace {
 
@@ -141,6 +144,23 @@ TEST_F(LevelFlow, TheWinPaysByTheBossPlateAndSaturates) {
             EXPECT_EQ(game.Level().EarnedMoney, c.money);
         }
     }
+}
+
+TEST_F(LevelFlow, StartAndCompleteOfALevelCarryTheSameNumber) {
+    Game game(dir.Path());
+    platform::GameAnalytics::Current().Initialize();  // the analytics start-up's job in the game
+    game.Send({{"cmd", "prefs.set"}, {"key", "Level"}, {"value", 6}});
+    ASSERT_TRUE(game.StartLevel());
+    game.Level().Win();
+    game.Frames(1);
+    std::ifstream sent(dir.Path() / "gameanalytics.jsonl");
+    std::vector<std::string> progression;
+    for (std::string line; std::getline(sent, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("category", "") == "progression")
+            progression.push_back(event.value("status", "") + " " + event.value("progression01", ""));
+    }
+    EXPECT_EQ(progression, (std::vector<std::string>{"Start Level6", "Complete Level6"}));
 }
 
 TEST_F(LevelFlow, TheNextLoadPlaysTheNextTemplateAndTheListRepeats) {

@@ -188,6 +188,12 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         e.RunFrames(1);
         return json{{"x", at.x}, {"y", at.y}, {"frame", e.FrameCount()}};
     });
+    AddCommand("move", [this, &e](const json& cmd) {
+        const glm::vec2 at = PointOf(cmd, "");
+        e.GetInput().QueuePointerMove(at);
+        e.RunFrames(intArg(cmd, "frames", 1, 1, 600));
+        return json{{"x", at.x}, {"y", at.y}, {"frame", e.FrameCount()}};
+    });
     AddCommand("tap", [this, &e](const json& cmd) {
         const glm::vec2 at = PointOf(cmd, "");
         const int count = intArg(cmd, "count", 1, 1, 10);

@@ -59,6 +59,7 @@ int Main(int argc, char** argv) {
     cli.add_option("--script", script, "Read automation commands from a file")->check(CLI::ExistingFile);
     cli.add_option("--scene", options.firstScene, "Start in this scene instead of booting (e.g. Gallery)");
     cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
+    cli.add_flag("--offline", options.offline, "Reach no outside web service (the start-up takes its offline path)");
     SimulationOptions simulation;
     int simulate = 0;
     std::string csv = "simulation.csv";
@@ -72,6 +73,7 @@ int Main(int argc, char** argv) {
 
     if (simulate > 0) {
         options.headless = true;
+        options.offline = true;  // balance runs never depend on a network
         simulation.levels = simulate;
         simulation.csv = csv;
         return RunSimulation(options, simulation);

@@ -10,6 +10,7 @@
 #include "engine/ui/Rendering.h"
 #include "engine/ui/Screen.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Device.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -20,23 +21,42 @@
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
 #include "game/liveops/ABTestVariables.h"
+#include "game/mining/DeveloperSettings.h"
 #include "platform/ads/LocalAdBidder.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/gameanalytics/GameAnalytics.h"
 #include "sdk/mediation/MediationModules.h"
+#include "sdk/consent/LocalisationUtils.h"
+#include "sdk/modules/LMSettingsAsset.h"
 #include "sdk/modules/SdkModules.h"
+#include "sdk/remoteconfig/LMRemoteConfigSettings.h"
 
 namespace app {
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
     if (!options_.dataDir.empty()) engine::Device::SetPersistentDataPath(options_.dataDir);
     if (options_.seed) engine::Random::Seed(*options_.seed);
+#ifdef GRAVELORN_DEVELOPER
+    game::DeveloperSettings::enabled = true;
+#else
+    game::DeveloperSettings::enabled = options_.developer;
+#endif
 
     // A fresh process state: these are process-wide in the game, but tests run several games.
     framework::Initializer::ResetProcessState();
     framework::AppCoreSettings::SetInstance(nullptr);
     sdk::ResetSdkProcessState();
     sdk::ResetMediationProcessState();
+    if (options_.offline) {
+        auto consent = std::make_unique<sdk::LMConsentSettings>(
+            engine::Assets::LoadSettings<sdk::LMConsentSettings>(sdk::LMConsentSettings::ResourcesPath));
+        consent->geolocationBaseUrl.clear();
+        sdk::LMSettingsAsset<sdk::LMConsentSettings>::Set(std::move(consent));
+        auto remote = std::make_unique<sdk::LMRemoteConfigSettings>(
+            engine::Assets::LoadSettings<sdk::LMRemoteConfigSettings>(sdk::LMRemoteConfigSettings::ResourcesPath));
+        remote->abTestBaseUrl.clear();
+        sdk::LMSettingsAsset<sdk::LMRemoteConfigSettings>::Set(std::move(remote));
+    }
     game::ABTestVariables::ResetProcessState();
 
     store_ = std::make_unique<engine::KeyValueStore>();
@@ -104,6 +124,10 @@ Runtime::~Runtime() {
     adNetwork_.reset();
     engine::KeyValueStore::SetCurrent(nullptr);
     store_.reset();
+    if (options_.offline) {  // the next game reads the shipped settings again
+        sdk::LMSettingsAsset<sdk::LMConsentSettings>::Set(nullptr);
+        sdk::LMSettingsAsset<sdk::LMRemoteConfigSettings>::Set(nullptr);
+    }
 }
 
 void Runtime::Start() {

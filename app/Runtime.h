@@ -35,6 +35,9 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::string firstScene;           // empty: boot normally from InitScene
     bool developer = false;           // developer shortcuts and cheats
+    // No outside web services: the SDK's service addresses are cleared, so the start-up takes its
+    // offline path at once and deterministically (tests, the balance simulator).
+    bool offline = false;
 };
 
 class Runtime {

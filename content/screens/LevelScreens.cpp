@@ -163,10 +163,13 @@ void BuildTopBar(engine::GameObject* hud) {
     keys->gameObject()->AddComponent<game::KeysCountDisplay>();
 }
 
+// The purchase row stands above the banner strip at the bottom of the screen (150 units high).
+constexpr float kPurchaseRowBottom = 175.0f;
+
 template <class T>
 T* BuildPurchaseButton(engine::GameObject* hud, const char* name, const char* icon, const char* caption, int index) {
     engine::Image* back = Panel(hud, name, kGreen, 40.0f);
-    Rect(back)->Place({0.5f, 0.0f}, {320.0f, 260.0f}, {-340.0f + 340.0f * static_cast<float>(index), 70.0f});
+    Rect(back)->Place({0.5f, 0.0f}, {320.0f, 260.0f}, {-340.0f + 340.0f * static_cast<float>(index), kPurchaseRowBottom});
     MakeButton(back);
     engine::GameObject* b = back->gameObject();
     engine::Text* level = Label(b, "Level", "lvl. 1", 40.0f);

@@ -40,6 +40,7 @@ protected:
         seen = &events;
         app::Options options;
         options.headless = true;
+        options.offline = true;
         options.dataDir = dir.Path();
         runtime = std::make_unique<app::Runtime>(options);
         automation = std::make_unique<app::Automation>(*runtime);

@@ -18,6 +18,7 @@ protected:
     HeadlessGame() {
         app::Options options;
         options.headless = true;
+        options.offline = true;
         options.dataDir = dir.Path();
         options.seed = 7;
         runtime = std::make_unique<app::Runtime>(options);

@@ -21,6 +21,7 @@ TEST(GalleryPicture, NamedElementsShowTheirColours) {
     testsupport::TempDir dir;
     app::Options options;
     options.headless = true;
+    options.offline = true;
     options.dataDir = dir.Path();
     options.seed = 1;
     options.firstScene = "Gallery";

@@ -29,6 +29,7 @@ TEST(Screenshot, HeadlessRunWritesTheUiIntoAPng) {
     testsupport::TempDir dir;
     app::Options options;
     options.headless = true;
+    options.offline = true;
     options.dataDir = dir.Path();
     app::Runtime runtime(options);
     app::Automation automation(runtime);

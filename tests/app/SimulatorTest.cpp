@@ -14,6 +14,7 @@ TEST(Simulator, PlaysALevelAndWritesItsRow) {
     testsupport::TempDir dir;
     app::Options options;
     options.headless = true;
+    options.offline = true;
     options.dataDir = dir.Path();
     options.seed = 1;
     app::SimulationOptions sim;

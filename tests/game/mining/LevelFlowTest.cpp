@@ -176,6 +176,19 @@ TEST_F(LevelFlow, TheNextLoadPlaysTheNextTemplateAndTheListRepeats) {
     game.Frames(2);
     EXPECT_EQ(game.Level().CurrentLevelType, game::LevelType::Bonus);
     EXPECT_FALSE(game.Tools().gameObject()->ActiveInHierarchy()) << "the bonus tool mines alone";
+    // A bonus block has the bonus health; a tap strikes once for EarnedLevel + trunc(multiplier × 10).
+    game::Block* block = game.Group().CurrentBlock();
+    EXPECT_FLOAT_EQ(block->MaxHealth(), 10.0f);
+    game.Level().Settings()->SetEarnedLevel(2);
+    const int money = game.Wallet().Money();
+    game.Level().GetBonusTool()->SpeedUpMine();
+    EXPECT_EQ(game.Wallet().Money() - money, 2 + static_cast<int>(block->MoneyMultiplier() * 10.0f));
+    EXPECT_EQ(block->CurrentHealth(), 9);
+    // Its last block ends the level by itself.
+    int wins = 0;
+    game.Level().OnWin.Add([&] { ++wins; });
+    game.Group().DestroyBlocks(static_cast<int>(game.Group().Blocks().size()));
+    EXPECT_EQ(wins, 1);
 }
 
 TEST_F(LevelFlow, TheBreakThreeShortcutIsForDevelopersOnly) {

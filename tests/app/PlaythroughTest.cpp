@@ -1,0 +1,93 @@
+// The first level played through the automation protocol alone, as QA would: buy, merge, mine to
+// the boss, throw it, claim the plain reward, and arrive at level 2.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "app/Automation.h"
+#include "app/Runtime.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+class Playthrough : public ::testing::Test {
+protected:
+    Playthrough() {
+        app::Options options;
+        options.headless = true;
+        options.offline = true;
+        options.dataDir = dir.Path();
+        options.seed = 3;
+        runtime = std::make_unique<app::Runtime>(options);
+        automation = std::make_unique<app::Automation>(*runtime);
+        runtime->Start();
+    }
+    json Send(const json& c) { return automation->Handle(c); }
+    int Int(const char* key) {
+        json v = Send({{"cmd", "prefs.get"}, {"key", key}})["value"];
+        return v.is_number_integer() ? v.get<int>() : 0;
+    }
+    bool Active(const std::string& path) {
+        json r = Send({{"cmd", "find"}, {"path", path}});
+        return r["ok"] && r["object"]["activeInHierarchy"];
+    }
+    std::string Text(const std::string& path) {
+        json r = Send({{"cmd", "find"}, {"path", path}});
+        return r["ok"] && r["object"].contains("text") ? r["object"]["text"].get<std::string>() : std::string();
+    }
+    // Steps a quarter second at a time until `done`, for at most `seconds` of game time.
+    template <class F>
+    bool Within(double seconds, F done) {
+        for (double t = 0; t < seconds; t += 0.25) {
+            if (done()) return true;
+            Send({{"cmd", "step"}, {"frames", 15}});
+        }
+        return done();
+    }
+
+    testsupport::LogCapture log;
+    testsupport::TempDir dir;
+    std::unique_ptr<app::Runtime> runtime;
+    std::unique_ptr<app::Automation> automation;
+};
+
+TEST_F(Playthrough, FromTheFirstMinerToLevelTwo) {
+    ASSERT_TRUE(Within(20, [&] { return Active("UI/HUD/BuyButton"); })) << log.All();
+    Send({{"cmd", "step"}, {"frames", 60}});  // the level's opening second
+    const std::string price = "UI/HUD/BuyButton/Price";
+    EXPECT_EQ(Text(price), "4");
+    for (const char* next : {"12", "20", "28"}) {
+        const std::string before = Text(price);
+        ASSERT_TRUE(Within(120, [&] { return Int("Money") >= std::stoi(before); })) << "never afforded " << before;
+        ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/HUD/BuyButton"}})["ok"]);
+        EXPECT_EQ(Text(price), next);
+    }
+    EXPECT_EQ(Int("ToolLevel"), 3) << "three miners bought";
+
+    // Drag the second miner onto the third: two of level 1 make one of level 2.
+    json merged = Send({{"cmd", "drag"}, {"from", "ToolsController/Slot2"}, {"to", "ToolsController/Slot3"}, {"steps", 12}});
+    ASSERT_TRUE(merged["ok"]) << merged.dump();
+    Send({{"cmd", "step"}, {"frames", 30}});
+    EXPECT_EQ(Int("Slot3_level"), 2) << "the merged miner is level 2";
+    EXPECT_EQ(Int("Slot2_level"), 0) << "its slot is free";
+
+    // Mine every block; the boss page opens; tap it strong.
+    ASSERT_TRUE(Within(900, [&] { return Active("UI/BossPage"); })) << "the blocks never ended";
+    for (int i = 0; i < 30; ++i) Send({{"cmd", "tap"}, {"path", "UI/BossPage/TapArea"}});
+    ASSERT_TRUE(Within(20, [&] { return Active("UI/WinPage/Panel/ClaimButton"); }));
+    const int wonWith = Int("Money");
+    ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/WinPage/Panel/ClaimButton"}})["ok"]);
+    EXPECT_EQ(Int("Money"), wonWith) << "the plain claim keeps what the win paid";
+    ASSERT_TRUE(Within(10, [&] { return Active("UI/WinPage/Panel/NextButton"); }));
+    ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/WinPage/Panel/NextButton"}})["ok"]);
+    ASSERT_TRUE(Within(20, [&] { return Text("UI/HUD/TopBar/LevelPill/LevelText") == "Level 2"; }))
+        << Text("UI/HUD/TopBar/LevelPill/LevelText");
+    EXPECT_EQ(Int("Level"), 1) << "one level completed";
+}
+
+}  // namespace

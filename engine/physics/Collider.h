@@ -84,7 +84,11 @@ private:
         Rigidbody* body = nullptr;
         Link() = default;
         Link(const Link&) {}
-        Link& operator=(const Link&) { return *this; }
+        Link& operator=(const Link&) { return *this; }  // so Reset, not assignment, unregisters
+        void Reset() {
+            slot = -1;
+            body = nullptr;
+        }
     };
     Link link_;
 };

@@ -60,7 +60,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine) {}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_)
-        if (c) c->link_ = {};
+        if (c) c->link_.Reset();
     for (Rigidbody* b : bodies_)
         if (b) {
             b->state_.slot = -1;
@@ -127,7 +127,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     collidersDirty_ = true;
     --liveColliders_;
     if (Rigidbody* body = c.link_.body) std::erase(body->state_.colliders, &c);
-    c.link_ = {};
+    c.link_.Reset();
     // What rested on it must fall again.
     if (!c.isTrigger) WakeAll();
     EndPairsOf(c);

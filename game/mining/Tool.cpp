@@ -383,26 +383,6 @@ void ObjectInteract::Awake() {
     gameObject()->SetActive(false);  // shown when a miner arrives
 }
 
-void ObjectInteract::OnEnable() { RestoreColliders(); }
-
-// A collider switched off and on again must be hit by the pointer again. Where the physics world
-// did not take a re-enabled box back, a fresh copy of it takes its place.
-void ObjectInteract::RestoreColliders() {
-    engine::PhysicsWorld* world = engine::PhysicsWorld::Current();
-    if (!world) return;
-    static std::vector<engine::Collider*> found;
-    for (auto& ref : colliders_) {
-        auto* box = dynamic_cast<engine::BoxCollider*>(ref.Get());
-        if (!box || !box->IsActiveAndEnabled()) continue;
-        found.clear();
-        world->OverlapSphere(box->bounds().center, 0.001f, found, engine::kAllLayers, true);
-        if (std::find(found.begin(), found.end(), box) != found.end()) continue;
-        engine::BoxCollider* fresh = gameObject()->AddComponent<engine::BoxCollider>(*box);
-        engine::Destroy(box);
-        ref = fresh;
-    }
-}
-
 void ObjectInteract::OnDisable() {
     pressed_ = false;
     framework::KillIfActiveOrPlaying(clickDelay_, false);
@@ -417,7 +397,6 @@ void ObjectInteract::DisableInteract() {
 void ObjectInteract::EnableInteract() {
     for (const auto& ref : colliders_)
         if (engine::Collider* c = ref.Get()) c->SetEnabled(true);
-    RestoreColliders();
 }
 
 void ObjectInteract::Project(glm::vec2 screen) {

@@ -170,13 +170,11 @@ public:
 
 protected:
     void Awake() override;
-    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
 
 private:
     void Project(glm::vec2 screen);
-    void RestoreColliders();
 
     std::vector<engine::Ref<engine::Collider>> colliders_;
     glm::vec3 dragPosition_{0.0f};

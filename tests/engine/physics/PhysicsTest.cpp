@@ -466,3 +466,17 @@ TEST_F(PhysicsTest, RaycastHitsTheNearestShape) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, AColliderSwitchedOffAndOnAgainIsHitAgain) {
+    GameObject* floor = Floor();
+    auto* box = floor->GetComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
+    box->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
+    box->SetEnabled(true);
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
+    floor->SetActive(false);
+    floor->SetActive(true);
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
+}

@@ -29,6 +29,7 @@ public:
     explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7) {
         app::Options options;
         options.headless = true;
+        options.offline = true;
         options.dataDir = dataDir;
         options.seed = seed;
         runtime = std::make_unique<app::Runtime>(options);

@@ -61,13 +61,19 @@ TEST_F(Playthrough, FromTheFirstMinerToLevelTwo) {
     Send({{"cmd", "step"}, {"frames", 60}});  // the level's opening second
     const std::string price = "UI/HUD/BuyButton/Price";
     EXPECT_EQ(Text(price), "4");
-    for (const char* next : {"12", "20", "28"}) {
+    // A fresh wallet holds exactly the first miner's price, and no miner strikes yet.
+    EXPECT_EQ(Int("Money"), 4);
+    ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/HUD/BuyButton"}})["ok"]);
+    EXPECT_EQ(Int("Money"), 0);
+    EXPECT_EQ(Text(price), "12");
+    for (const char* next : {"20", "28"}) {
         const std::string before = Text(price);
         ASSERT_TRUE(Within(120, [&] { return Int("Money") >= std::stoi(before); })) << "never afforded " << before;
         ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/HUD/BuyButton"}})["ok"]);
         EXPECT_EQ(Text(price), next);
     }
     EXPECT_EQ(Int("ToolLevel"), 3) << "three miners bought";
+    EXPECT_EQ(Int("Slot1_level") + Int("Slot2_level") + Int("Slot3_level"), 3);
 
     // Drag the second miner onto the third: two of level 1 make one of level 2.
     json merged = Send({{"cmd", "drag"}, {"from", "ToolsController/Slot2"}, {"to", "ToolsController/Slot3"}, {"steps", 12}});
@@ -78,9 +84,19 @@ TEST_F(Playthrough, FromTheFirstMinerToLevelTwo) {
 
     // Mine every block; the boss page opens; tap it strong.
     ASSERT_TRUE(Within(900, [&] { return Active("UI/BossPage"); })) << "the blocks never ended";
-    for (int i = 0; i < 30; ++i) Send({{"cmd", "tap"}, {"path", "UI/BossPage/TapArea"}});
+    Send({{"cmd", "advance"}, {"seconds", 2}});  // the boss walks in
+    const int beforeWin = Int("Money");  // the blocks are all paid; nothing pays during the throw
+    for (int i = 0; i < 40; ++i) Send({{"cmd", "tap"}, {"path", "UI/BossPage/TapArea"}});
     ASSERT_TRUE(Within(20, [&] { return Active("UI/WinPage/Panel/ClaimButton"); }));
+    // The win multiplies the wallet by the plate the boss reached (float formula, truncated).
+    json level = Send({{"cmd", "find"}, {"path", "LevelManager"}})["object"]["components"][0];
+    ASSERT_TRUE(level.contains("bossMultiplier")) << level.dump();
+    const float plate = level["bossMultiplier"].get<float>();
+    EXPECT_GT(plate, 1.0f) << "forty quick taps throw beyond the first plate";
+    EXPECT_EQ(level["earnedMoney"].get<int>(), beforeWin);
+    const float basis = static_cast<float>(beforeWin);
     const int wonWith = Int("Money");
+    EXPECT_EQ(wonWith, beforeWin + static_cast<int>(plate * basis - basis));
     ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/WinPage/Panel/ClaimButton"}})["ok"]);
     EXPECT_EQ(Int("Money"), wonWith) << "the plain claim keeps what the win paid";
     ASSERT_TRUE(Within(10, [&] { return Active("UI/WinPage/Panel/NextButton"); }));

@@ -1,4 +1,5 @@
-// Heap allocation count of the test executable (every operator new since start; thread-safe).
+// Heap allocations of the executable that links CountingAllocator.cpp (the tests that prove a
+// path allocates nothing, and the benchmarks): every operator new since start; thread-safe.
 #pragma once
 
 #include <cstdint>

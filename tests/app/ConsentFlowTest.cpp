@@ -5,16 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <thread>
 
 #include "app/Automation.h"
 #include "app/Runtime.h"
 #include "engine/core/MainThread.h"
 #include "sdk/consent/LocalisationUtils.h"
 #include "sdk/modules/LMSettingsAsset.h"
-#include "sdk/modules/SdkHttpClient.h"
 #include "sdk/remoteconfig/LMRemoteConfigSettings.h"
 #include "support/EngineFixture.h"
+#include "support/NetworkWait.h"
 #include "support/TempDir.h"
 #include "tools/publisher-services/PublisherServices.h"
 
@@ -54,20 +53,9 @@ protected:
         json r = Send({{"cmd", "find"}, {"path", "LumoraSDK/LMGDPR/GDPR/Card/Accept"}});
         return r["ok"] && r["object"]["activeInHierarchy"];
     }
-    // Frames until `done`; while an SDK request is on the wire the simulated clock stands still,
-    // so no timeout of the game runs out before the loopback server answers.
+    // Frames until `done`, the clock standing still while an SDK request is on the wire.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-        int frames = 0;
-        for (long spins = 0; spins < 200'000'000L; ++spins) {
-            if (done()) return true;
-            if (sdk::SdkHttpClient::InFlightRequests() > 0 && !engine::MainThread::HasPending()) {
-                std::this_thread::yield();
-                continue;
-            }
-            if (frames++ >= maxFrames) return false;
-            Send({{"cmd", "step"}});
-        }
-        return false;
+        return testsupport::FramesUntil([this] { Send({{"cmd", "step"}}); }, done, maxFrames);
     }
     int Stored(const char* key) {
         json v = Send({{"cmd", "prefs.get"}, {"key", key}})["value"];

@@ -25,6 +25,7 @@
 #include "sdk/modules/SdkModules.h"
 #include "sdk/remoteconfig/LMRemoteConfigSettings.h"
 #include "support/EngineFixture.h"
+#include "support/NetworkWait.h"
 #include "support/TempDir.h"
 
 namespace sdktest {
@@ -104,21 +105,10 @@ protected:
         eng = std::make_unique<engine::Engine>(std::move(clock));
     }
 
-    // Runs frames until `done` holds, at most `maxFrames`. While an SDK request is on the wire and
-    // its answer has not been handed to the main thread, it waits (yielding) instead of running
-    // frames, so the simulated clock stands still. The spin bound only stops a broken test.
+    // Runs frames until `done` holds, at most `maxFrames`, the clock standing still while an SDK
+    // request is on the wire (support/NetworkWait.h).
     bool PumpUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        int frames = 0;
-        for (long spins = 0; spins < 200'000'000L; ++spins) {
-            if (done()) return true;
-            if (sdk::SdkHttpClient::InFlightRequests() > 0 && !engine::MainThread::HasPending()) {
-                std::this_thread::yield();
-                continue;
-            }
-            if (frames++ >= maxFrames) return false;
-            eng->Frame();
-        }
-        return false;
+        return testsupport::FramesUntil([this] { eng->Frame(); }, done, maxFrames);
     }
     // Frames until no SDK request is left on the wire (and one more to settle).
     bool PumpUntilQuiet(int maxFrames = 600) {

@@ -3,21 +3,21 @@
 #include "app/WindowEvents.h"
 #include "content/Scenes.h"
 #include "engine/anim/Animator.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Rendering.h"
-#include "engine/ui/Screen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Device.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenPhase.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Rendering.h"
+#include "engine/ui/Screen.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
 #include "game/liveops/ABTestVariables.h"
@@ -25,13 +25,28 @@
 #include "platform/ads/LocalAdBidder.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/gameanalytics/GameAnalytics.h"
-#include "sdk/mediation/MediationModules.h"
 #include "sdk/consent/LocalisationUtils.h"
+#include "sdk/mediation/MediationModules.h"
 #include "sdk/modules/LMSettingsAsset.h"
 #include "sdk/modules/SdkModules.h"
 #include "sdk/remoteconfig/LMRemoteConfigSettings.h"
 
 namespace app {
+
+namespace {
+// Clears the SDK's service addresses: the consent flow and the A/B-test client then take their
+// offline paths in the next frame, with no socket involved.
+void useNoOutsideServices() {
+    auto consent = std::make_unique<sdk::LMConsentSettings>(
+        engine::Assets::LoadSettings<sdk::LMConsentSettings>(sdk::LMConsentSettings::ResourcesPath));
+    consent->geolocationBaseUrl.clear();
+    sdk::LMSettingsAsset<sdk::LMConsentSettings>::Set(std::move(consent));
+    auto remote = std::make_unique<sdk::LMRemoteConfigSettings>(
+        engine::Assets::LoadSettings<sdk::LMRemoteConfigSettings>(sdk::LMRemoteConfigSettings::ResourcesPath));
+    remote->abTestBaseUrl.clear();
+    sdk::LMSettingsAsset<sdk::LMRemoteConfigSettings>::Set(std::move(remote));
+}
+}  // namespace
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
     if (!options_.dataDir.empty()) engine::Device::SetPersistentDataPath(options_.dataDir);
@@ -47,16 +62,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     framework::AppCoreSettings::SetInstance(nullptr);
     sdk::ResetSdkProcessState();
     sdk::ResetMediationProcessState();
-    if (options_.offline) {
-        auto consent = std::make_unique<sdk::LMConsentSettings>(
-            engine::Assets::LoadSettings<sdk::LMConsentSettings>(sdk::LMConsentSettings::ResourcesPath));
-        consent->geolocationBaseUrl.clear();
-        sdk::LMSettingsAsset<sdk::LMConsentSettings>::Set(std::move(consent));
-        auto remote = std::make_unique<sdk::LMRemoteConfigSettings>(
-            engine::Assets::LoadSettings<sdk::LMRemoteConfigSettings>(sdk::LMRemoteConfigSettings::ResourcesPath));
-        remote->abTestBaseUrl.clear();
-        sdk::LMSettingsAsset<sdk::LMRemoteConfigSettings>::Set(std::move(remote));
-    }
+    if (options_.offline) useNoOutsideServices();
     game::ABTestVariables::ResetProcessState();
 
     store_ = std::make_unique<engine::KeyValueStore>();

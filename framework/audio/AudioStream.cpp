@@ -177,10 +177,22 @@ void AudioStream::Stop() {
 
 void AudioStream::InvokeComplete() {
     // Snapshot: the first callback of a pooled stream returns it, which resets it and clears the list.
-    std::vector<Callback> callbacks = _onComplete;
-    for (auto& callback : callbacks)
+    // The snapshot reuses a kept vector (a one-shot completes every few frames); a completion
+    // started from inside a callback takes a copy instead.
+    if (completing_) {
+        std::vector<Callback> callbacks = _onComplete;
+        for (auto& callback : callbacks)
+            if (callback) callback();
+        _onComplete.clear();
+        return;
+    }
+    completing_ = true;
+    snapshot_.assign(_onComplete.begin(), _onComplete.end());
+    for (auto& callback : snapshot_)
         if (callback) callback();
     _onComplete.clear();
+    snapshot_.clear();
+    completing_ = false;
 }
 
 void AudioStream::Update() {
@@ -374,10 +386,12 @@ AudioStream::Builder AudioStreamManager::GetStreamBuilder() {
     AudioStream* stream = object ? object->GetComponent<AudioStream>() : nullptr;
     AudioStream::Builder builder(stream);
     if (stream) {
-        engine::Ref<engine::GameObject> ref(object);
-        engine::Ref<Pool> poolRef(pool);
-        stream->SetOnComplete([ref, poolRef] {
-            if (poolRef && ref) poolRef->Return(ref.Get());
+        // Plain handles keep the callback small enough to live inside the std::function.
+        const engine::HandleId objectId = object->Handle(), poolId = pool->Handle();
+        stream->SetOnComplete([objectId, poolId] {
+            auto* p = dynamic_cast<Pool*>(engine::HandleTable::Resolve(poolId));
+            auto* o = static_cast<engine::GameObject*>(engine::HandleTable::Resolve(objectId));
+            if (p && o) p->Return(o);
         });
     }
     return builder;

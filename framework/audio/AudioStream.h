@@ -125,6 +125,8 @@ private:
     engine::Ref<engine::Component> groupOwner_;  // groups live in the group service
     OverrideAudioSettingsFlag _overrideGroupFlags = OverrideAudioSettingsFlag::None;
     std::vector<Callback> _onComplete;
+    std::vector<Callback> snapshot_;  // InvokeComplete's copy, kept for its capacity
+    bool completing_ = false;
     // The layers this stream's handlers are on (at most one subscription per layer).
     AudioSettingsLayer* subscribedOwn_ = nullptr;
     AudioSettingsLayer* subscribedMaster_ = nullptr;

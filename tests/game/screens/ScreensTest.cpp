@@ -34,8 +34,7 @@ protected:
     ~Screens() override { platform::AdNetwork::ClearNextOutcomes(); }
 
     void Start(bool tutorialComplete = true) {
-        game.StartLevel();
-        ASSERT_TRUE(game.InLevel()) << log.All();
+        ASSERT_TRUE(game.StartLevel()) << log.All();
         Data().SetTutorialComplete(tutorialComplete);
         game.Seconds(0.3);  // the HUD takes taps once its fade-in ends
     }

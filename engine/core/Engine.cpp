@@ -163,13 +163,16 @@ void Engine::UnregisterUpdate(Component& c) {
     updateListDirty_ = true;
 }
 
-void Engine::RunFixedUpdates() {
+void Engine::RunStarted(const char* hook, void (Component::*method)()) {
+    // Components enabled during this phase wait for the next frame (the snapshot of the count).
     const std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+        if (c && c->started_) guarded(*c, hook, [c, method] { (c->*method)(); });
     }
 }
+
+void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", &Component::FixedUpdate); }
 
 void Engine::RunStartAndUpdate() {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
@@ -181,19 +184,10 @@ void Engine::RunStartAndUpdate() {
             guarded(*c, "Start", [c] { c->Start(); });
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->started_) guarded(*c, "Update", [c] { c->Update(); });
-    }
+    RunStarted("Update", &Component::Update);
 }
 
-void Engine::RunLateUpdate() {
-    const std::size_t n = updateList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->started_) guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
-}
+void Engine::RunLateUpdate() { RunStarted("LateUpdate", &Component::LateUpdate); }
 
 // ==== Activation ============================================================================
 
@@ -282,6 +276,18 @@ void Engine::QueueDestroy(Component& component) {
     destroyComponents_.push_back(&component);
 }
 
+void Engine::TearDown(Component& c) {
+    StopRoutines(c);
+    if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        guarded(c, "OnDisable", [&c] { c.OnDisable(); });
+    }
+    if (c.awoken_) {
+        c.awoken_ = false;
+        guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
+    }
+}
+
 void Engine::DestroyNow(GameObject& o) {
     // Hooks first for the whole subtree (children first), then free it in one go.
     struct Walk {
@@ -289,15 +295,7 @@ void Engine::DestroyNow(GameObject& o) {
             for (std::size_t i = 0; i < g.children_.size(); ++i) Hooks(e, *g.children_[i]);
             for (std::size_t i = 0; i < g.components_.size(); ++i) {
                 Component& c = *g.components_[i];
-                e.StopRoutines(c);
-                if (c.enableCalled_) {
-                    c.enableCalled_ = false;
-                    guarded(c, "OnDisable", [&c] { c.OnDisable(); });
-                }
-                if (c.awoken_) {
-                    c.awoken_ = false;
-                    guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
-                }
+                e.TearDown(c);
             }
         }
     };
@@ -321,15 +319,7 @@ void Engine::ProcessDestruction() {
             if (!c) continue;
             GameObject* owner = c->owner_;
             if (owner->destroyQueued_) continue;  // goes with its object
-            StopRoutines(*c);
-            if (c->enableCalled_) {
-                c->enableCalled_ = false;
-                guarded(*c, "OnDisable", [c] { c->OnDisable(); });
-            }
-            if (c->awoken_) {
-                c->awoken_ = false;
-                guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
-            }
+            TearDown(*c);
             auto it = std::find_if(owner->components_.begin(), owner->components_.end(),
                                    [&](const auto& p) { return p.get() == c; });
             if (it != owner->components_.end()) owner->components_.erase(it);

@@ -126,6 +126,10 @@ private:
     void AdvanceTime();
     void RunStartAndUpdate();
     void RunFixedUpdates();
+    // FixedUpdate, Update or LateUpdate of every started component, each guarded.
+    void RunStarted(const char* hook, void (Component::*method)());
+    // The hooks of a component on its way out: routines stop, then OnDisable, then OnDestroy.
+    void TearDown(Component& c);
     void RunLateUpdate();
     void ResumeRoutines(bool endOfFrame);
     void ProcessDestruction();

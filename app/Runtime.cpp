@@ -25,6 +25,7 @@
 #include "platform/ads/LocalAdBidder.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/gameanalytics/GameAnalytics.h"
+#include "platform/social/SocialSdk.h"
 #include "sdk/consent/LocalisationUtils.h"
 #include "sdk/mediation/MediationModules.h"
 #include "sdk/modules/LMSettingsAsset.h"
@@ -82,6 +83,8 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     platform::AdBidder::SetCurrent(adBidder_.get());
     gameAnalytics_ = std::make_unique<platform::FileGameAnalytics>();
     platform::GameAnalytics::SetCurrent(gameAnalytics_.get());
+    socialSdk_ = std::make_unique<platform::LocalSocialSdk>();
+    platform::SocialSdk::SetCurrent(socialSdk_.get());
 
     std::unique_ptr<engine::ClockSource> clock;
     if (options_.headless) {
@@ -122,6 +125,8 @@ Runtime::~Runtime() {
     tweens_.reset();
     engine::AudioSystem::Install(nullptr);
     audio_.reset();
+    platform::SocialSdk::SetCurrent(nullptr);
+    socialSdk_.reset();
     platform::GameAnalytics::SetCurrent(nullptr);
     gameAnalytics_.reset();
     platform::AdBidder::SetCurrent(nullptr);

@@ -25,6 +25,7 @@ namespace platform {
 class AdNetwork;
 class AdBidder;
 class GameAnalytics;
+class SocialSdk;
 }  // namespace platform
 
 namespace app {
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<platform::AdNetwork> adNetwork_;
     std::unique_ptr<platform::AdBidder> adBidder_;
     std::unique_ptr<platform::GameAnalytics> gameAnalytics_;
+    std::unique_ptr<platform::SocialSdk> socialSdk_;
     std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
     std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
     std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/liveops/AppInitializer.h"
 #include "game/liveops/CloudConfigInitializer.h"
 #include "game/liveops/LMAInitializer.h"
 
@@ -11,6 +12,7 @@ void RegisterLiveOpsPrefabs() {
     engine::Engine::RegisterPrefabBuilder("LMAInitializer", [](engine::GameObject& p) { p.AddComponent<LMAInitializer>(); });
     engine::Engine::RegisterPrefabBuilder("CloudConfigInitializer",
                                           [](engine::GameObject& p) { p.AddComponent<CloudConfigInitializer>(); });
+    engine::Engine::RegisterPrefabBuilder("AppInitializer", [](engine::GameObject& p) { p.AddComponent<AppInitializer>(); });
 }
 
 }  // namespace game

@@ -99,8 +99,10 @@ void FileGameAnalytics::Initialize() {
         engine::Log::Warning("GameAnalytics: already initialised.");
         return;
     }
-    if (!HasKeys()) engine::Log::Warning("GameAnalytics: no game key or secret key configured; events stay local.");
+    // Keys may still arrive after the start (the publisher SDK configures them); the stand-in
+    // writes locally either way.
     initialized_ = true;
+    engine::Log::Infof("GameAnalytics: initialised; events go to '{}'.", Path().string());
 }
 
 bool FileGameAnalytics::Ready(std::string_view what) const {

@@ -1,19 +1,26 @@
 // The live-ops boot services: LMAInitializer's defaults, conversions, consent gate and forced start
 // (on the simulated clock), the whole SDK with every outside service down, CloudConfigInitializer
-// under the cloud stand-in's faults, and a real boot through the framework's Initializer.
+// under the cloud stand-in's faults, the analytics start-up and its launch events, and a real boot
+// through the framework's Initializer.
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
 #include "game/liveops/ABTestVariables.h"
+#include "game/liveops/AnalyticsManager.h"
+#include "game/liveops/AppInitializer.h"
 #include "game/liveops/CloudConfigInitializer.h"
 #include "game/liveops/CloudConfigs.h"
 #include "game/liveops/LMAInitializer.h"
 #include "game/liveops/LiveOpsPrefabs.h"
 #include "platform/cloud/CloudRemoteConfig.h"
+#include "platform/gameanalytics/GameAnalytics.h"
+#include "platform/social/SocialSdk.h"
 #include "sdk/remoteconfig/LMRemoteConfig.h"
 #include "sdk/remoteconfig/RemoteConfigCache.h"
 #include "sdk/SdkTestSupport.h"
@@ -239,14 +246,101 @@ TEST_F(CloudConfigTest, StartsUpUnderEveryFaultAndNeverHangs) {
     }
 }
 
-// The real boot: the framework's Initializer with both live-ops services listed, the SDK's
+// Every game start (a new engine, social SDK and game-analytics SDK over the same store and data
+// folder) runs AppInitializer as the boot does.
+class AnalyticsStartUp : public LiveOpsTest {
+protected:
+    AnalyticsStartUp() { Install(); }
+    ~AnalyticsStartUp() override {
+        eng.reset();
+        platform::SocialSdk::SetCurrent(nullptr);
+        platform::GameAnalytics::SetCurrent(nullptr);
+    }
+    void Install() {
+        social = std::make_unique<platform::LocalSocialSdk>();
+        platform::SocialSdk::SetCurrent(social.get());
+        analytics = std::make_unique<platform::FileGameAnalytics>();
+        platform::GameAnalytics::SetCurrent(analytics.get());
+    }
+    void NextStart() {
+        Restart();
+        Install();
+        game::RegisterLiveOpsPrefabs();
+    }
+    // What the game-analytics file holds: "design <id>" and "progression <status> <level>" lines.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        std::ifstream in(analytics->Path());
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line);
+            if (j["category"] == "design") out.push_back("design " + j["eventId"].get<std::string>());
+            if (j["category"] == "progression")
+                out.push_back("progression " + j["status"].get<std::string>() + " " + j["progression01"].get<std::string>());
+        }
+        return out;
+    }
+
+    std::unique_ptr<platform::LocalSocialSdk> social;
+    std::unique_ptr<platform::FileGameAnalytics> analytics;
+};
+
+TEST_F(AnalyticsStartUp, TheFirstLaunchIsReportedOnceAndEveryLaunchAfterIt) {
+    using Texts = std::vector<std::string>;
+    auto* service = StartService<game::AppInitializer>("AppInitializer");
+    ASSERT_NE(service, nullptr);
+    EXPECT_FALSE(service->IsLoaded()) << "the social SDK answers on a later frame";
+    EXPECT_TRUE(analytics->IsInitialized());
+    EXPECT_EQ(Events(), (Texts{"design app_first_launch", "design app_launch"}));
+    ASSERT_TRUE(PumpUntil([service] { return service->IsLoaded(); }, 10));
+    EXPECT_TRUE(game::AnalyticsManager::Instance()->IsInitialized);
+    EXPECT_EQ(social->Activations(), 1u);
+    EXPECT_EQ(store->GetInt(game::AnalyticsManager::kLaunchedKey), 1);
+    EXPECT_EQ(game::AnalyticsManager::Instance()->gameObject()->GetScene(), &eng->PersistentScene());
+
+    game::AnalyticsManager::Instance()->SendCompleteLevel(3);
+    NextStart();
+    StartService<game::AppInitializer>("AppInitializer");
+    EXPECT_EQ(Events(), (Texts{"design app_first_launch", "design app_launch", "progression Complete level_3",
+                               "design app_launch"}));
+}
+
+TEST_F(AnalyticsStartUp, ASecondManagerRemovesItselfAndTheServiceWaitsForTheFirst) {
+    auto* first = engine::GameObject::Create("AnalyticsManager")->AddComponent<game::AnalyticsManager>();
+    auto* service = StartService<game::AppInitializer>("AppInitializer");
+    EXPECT_TRUE(log.Contains("AnalyticsManager already exists!"));
+    Frames(2);
+    EXPECT_EQ(game::AnalyticsManager::Instance(), first);
+    EXPECT_TRUE(service->IsLoaded());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"design app_first_launch", "design app_launch"}));
+}
+
+TEST_F(AnalyticsStartUp, AFailingSocialSdkIsRetriedAndADeadOneDoesNotHoldTheBoot) {
+    social->FailNextInits(2);
+    auto* service = StartService<game::AppInitializer>("AppInitializer");
+    ASSERT_TRUE(PumpUntil([service] { return service->IsLoaded(); }, 10));
+    EXPECT_EQ(social->InitCalls(), 3u);
+    EXPECT_EQ(social->Activations(), 1u);
+
+    NextStart();
+    social->FailNextInits(1'000'000);
+    service = StartService<game::AppInitializer>("AppInitializer");
+    simClock->SetStep(1.0);
+    Frames(9);
+    EXPECT_FALSE(service->IsLoaded());
+    Frames(2);
+    EXPECT_TRUE(service->IsLoaded());
+    EXPECT_TRUE(log.Contains("the analytics start-up did not finish within 10 s"));
+    EXPECT_FALSE(game::AnalyticsManager::Instance()->IsInitialized);
+}
+
+// The real boot: the framework's Initializer with the live-ops services listed, the SDK's
 // modules in InitScene, every outside service down. The first playable scene loads.
 TEST_F(OutsideServicesDown, TheBootReachesTheFirstSceneWithTheLiveOpsServices) {
     platform::LocalCloudRemoteConfig cloud{platform::CloudRemoteConfigSettings{}};
     platform::ICloudRemoteConfig::SetDefaultInstance(&cloud);
     framework::Initializer::ResetProcessState();
     auto settings = std::make_unique<framework::AppCoreSettings>();
-    settings->initialization.serviceInitializers = {"LMAInitializer", "CloudConfigInitializer"};
+    settings->initialization.serviceInitializers = {"LMAInitializer", "CloudConfigInitializer", "AppInitializer"};
     settings->sceneManagement.firstSceneToLoad = framework::SceneName::Level;
     framework::AppCoreSettings::SetInstance(std::move(settings));
     eng->RegisterScene("Level", [](engine::SceneBuild&) {});
@@ -260,6 +354,8 @@ TEST_F(OutsideServicesDown, TheBootReachesTheFirstSceneWithTheLiveOpsServices) {
     EXPECT_EQ(ABTestVariables::IntDelay, 60);
     EXPECT_NE(eng->Find("CloudConfigs"), nullptr);
     EXPECT_EQ(eng->Find("CloudConfigInitializer"), nullptr);  // removed once loaded
+    ASSERT_NE(game::AnalyticsManager::Instance(), nullptr);
+    EXPECT_TRUE(game::AnalyticsManager::Instance()->IsInitialized);
 
     eng.reset();
     framework::AppCoreSettings::SetInstance(nullptr);

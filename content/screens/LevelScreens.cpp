@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "framework/pools/Pool.h"
 #include "framework/scenes/SceneManager.h"
+#include "game/liveops/ButtonTransparencyBasedOnAdAvailability.h"
 #include "game/mining/LevelManager.h"
 #include "game/screens/EarnedMoneyViewController.h"
 #include "game/screens/HudViews.h"
@@ -465,6 +466,7 @@ game::PageWin* BuildWinPage(engine::GameObject* root) {
     win->nextButton = GroupOf(next);
     win->claimButton = GroupOf(plain);
     win->claimWithRewardButton = GroupOf(rewarded);
+    rewarded->gameObject()->AddComponent<game::ButtonTransparencyBasedOnAdAvailability>();  // dim until an ad loaded
     win->adWheel = wheel;
     win->wheelPanel = wheelGroup;
     win->wheelMultiplierDisplay = live;

@@ -5,7 +5,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "sdk/analytics/LMAPIManager.h"
 #include "sdk/analytics/LMAnalytics.h"
+#include "sdk/analytics/LMAnalyticsManager.h"
+#include "sdk/analytics/LMCloudAnalytics.h"
+#include "sdk/analytics/LMGameEvents.h"
 #include "sdk/consent/ConsentPanel.h"
 #include "sdk/consent/ConsentPanelScreen.h"
 #include "sdk/consent/LMGDPR.h"
@@ -36,7 +40,8 @@ namespace {
 
 std::vector<std::string>& ModulePrefabs() {
     static std::vector<std::string> prefabs{"LMTrackingAutorizationManager", "LMSystemATT", "LMGDPR",
-                                            "LMRemoteConfigManager", "LMCorvaneRC"};
+                                            "LMRemoteConfigManager", "LMCorvaneRC", "LMAnalyticsManager",
+                                            "LMCloudAnalytics", "LMGameEvents", "LMAPIManager"};
     return prefabs;
 }
 
@@ -60,6 +65,10 @@ void RegisterSdkPrefabs() {
     Engine::RegisterPrefabBuilder("LMGDPR", BuildGdpr);
     Engine::RegisterPrefabBuilder("LMRemoteConfigManager", [](GameObject& p) { p.AddComponent<LMRemoteConfigManager>(); });
     Engine::RegisterPrefabBuilder("LMCorvaneRC", [](GameObject& p) { p.AddComponent<LMCorvaneRC>(); });
+    Engine::RegisterPrefabBuilder("LMAnalyticsManager", [](GameObject& p) { p.AddComponent<LMAnalyticsManager>(); });
+    Engine::RegisterPrefabBuilder("LMCloudAnalytics", [](GameObject& p) { p.AddComponent<LMCloudAnalytics>(); });
+    Engine::RegisterPrefabBuilder("LMGameEvents", [](GameObject& p) { p.AddComponent<LMGameEvents>(); });
+    Engine::RegisterPrefabBuilder("LMAPIManager", [](GameObject& p) { p.AddComponent<LMAPIManager>(); });
     Engine::RegisterPrefabBuilder("LMDebugConsole", [](GameObject& p) {
         p.AddComponent<LMDebugConsole>();
         BuildDebugConsoleScreen(p);
@@ -98,6 +107,9 @@ void PlaceSdkModules() {
 
 void ResetSdkProcessState() {
     LMAnalytics::ResetProcessState();
+    LMCloudAnalytics::ResetProcessState();
+    LMGameEvents::ResetProcessState();
+    LMAPIManager::ResetProcessState();
     LMRemoteConfig::ResetProcessState();
     LMCorvaneRC::ResetProcessState();
     LMTrackingAutorization::ResetProcessState();

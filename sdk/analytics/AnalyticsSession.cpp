@@ -1,0 +1,39 @@
+#include "sdk/analytics/AnalyticsSession.h"
+
+#include <limits>
+#include <optional>
+
+#include "engine/core/Device.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace sdk::AnalyticsSession {
+
+namespace {
+
+constexpr const char* kSessionCountKey = "LMAnalytics.SessionCount";
+
+std::optional<std::int32_t>& Current() {
+    static std::optional<std::int32_t> session;
+    return session;
+}
+
+}  // namespace
+
+std::int32_t SessionNumber() {
+    auto& session = Current();
+    if (!session) {
+        engine::KeyValueStore& store = engine::KeyValueStore::Current();
+        const int previous = store.GetInt(kSessionCountKey, 0);
+        // A damaged or exhausted count starts again rather than going negative.
+        const int next = previous < 0 || previous == std::numeric_limits<int>::max() ? 1 : previous + 1;
+        store.SetInt(kSessionCountKey, next);
+        session = next;
+    }
+    return *session;
+}
+
+std::string UserId() { return engine::Device::UniqueIdentifier(); }
+
+void ResetProcessState() { Current().reset(); }
+
+}  // namespace sdk::AnalyticsSession

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/net/NetworkReachability.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/services/NetworkManager.h"
@@ -251,15 +252,17 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         return reply;
     });
     AddCommand("net", [](const json& cmd) {
-        // Reachability as the connectivity service sees it; "set" fakes it for QA.
+        // The device's network link and the connectivity service's view; "set" fakes both for QA.
         json reply;
+        auto* network = framework::NetworkManager::Instance();
         if (cmd.contains("set")) {
             if (!cmd["set"].is_boolean()) throw CommandError("\"set\" must be true or false");
-            auto* network = framework::NetworkManager::Instance();
-            if (!network) throw CommandError("the connectivity service is off in this build's settings");
-            network->SetHasConnection(cmd["set"].get<bool>());
+            const bool connected = cmd["set"].get<bool>();
+            engine::DeviceNetwork::SetOverride(connected ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                         : engine::NetworkReachability::NotReachable);
+            if (network) network->SetHasConnection(connected);
         }
-        auto* network = framework::NetworkManager::Instance();
+        reply["reachability"] = engine::ToString(engine::DeviceNetwork::InternetReachability());
         reply["hasConnection"] = network ? json(network->HasConnection()) : json(nullptr);
         return reply;
     });

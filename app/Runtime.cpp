@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/net/NetworkReachability.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -86,6 +87,9 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     socialSdk_ = std::make_unique<platform::LocalSocialSdk>();
     platform::SocialSdk::SetCurrent(socialSdk_.get());
 
+    // A headless run is deterministic: it does not hang on the host's network link.
+    engine::DeviceNetwork::SetOverride(options_.headless ? std::optional(engine::NetworkReachability::ReachableViaLocalAreaNetwork)
+                                                         : std::nullopt);
     std::unique_ptr<engine::ClockSource> clock;
     if (options_.headless) {
         auto sim = std::make_unique<engine::SimulatedClock>();

@@ -20,6 +20,7 @@
 #include "game/mining/LevelManager.h"
 #include "game/screens/EarnedMoneyViewController.h"
 #include "game/screens/HudViews.h"
+#include "game/screens/NoInternetPanel.h"
 #include "game/screens/PageBoss.h"
 #include "game/screens/PageWin.h"
 #include "game/screens/ToolUIView.h"
@@ -27,6 +28,7 @@
 #include "game/screens/UpgradeButton.h"
 #include "uikit/EarnedCoinsPanel.h"
 #include "uikit/FloatingText.h"
+#include "uikit/RotatedObject.h"
 
 namespace content {
 
@@ -499,6 +501,30 @@ engine::GameObject* BuildInterstitialNotice(engine::GameObject* root) {
     return dim->gameObject();
 }
 
+// Above every page: a dimmed, touch-eating screen with the offline card and a spinner.
+void BuildNoInternetPanel(engine::GameObject* root) {
+    auto* controller = root->AddComponent<game::NoInternetPanel>();
+    engine::Image* dim = Img(root, "NoInternetPanel", nullptr, kDim);
+    Rect(dim)->SetStretch();
+    engine::Image* card = Panel(dim->gameObject(), "Card", kCard, 40.0f);
+    Rect(card)->Place({0.5f, 0.5f}, {820.0f, 640.0f});
+    engine::Image* icon = Img(card->gameObject(), "Icon", "no_signal", kGold);
+    Rect(icon)->Place({0.5f, 1.0f}, {170.0f, 170.0f}, {0.0f, -50.0f});
+    engine::Text* title = Label(card->gameObject(), "Title", "No internet connection", 58.0f);
+    Rect(title)->Place({0.5f, 1.0f}, {740.0f, 90.0f}, {0.0f, -240.0f});
+    engine::Text* body = Label(card->gameObject(), "Body", "Your miners wait for you.\nReconnect to keep digging!", 40.0f,
+                               kWhite, engine::FontFace::Regular);
+    Rect(body)->Place({0.5f, 1.0f}, {720.0f, 130.0f}, {0.0f, -340.0f});
+    engine::Image* spinner = Img(card->gameObject(), "Spinner", "spinner", kWhite);
+    Rect(spinner)->Place({0.5f, 0.0f}, {90.0f, 90.0f}, {0.0f, 40.0f});
+    spinner->raycastTarget = false;
+    auto* spin = spinner->gameObject()->AddComponent<uikit::RotatedObject>();
+    spin->_rotationAxis = {0.0f, 0.0f, -1.0f};  // clockwise on screen
+    spin->_speed = 240.0f;
+    dim->gameObject()->SetActive(false);
+    controller->_panelView = dim->gameObject();
+}
+
 }  // namespace
 
 game::UIManger* BuildLevelScreens(LevelWorld& world) {
@@ -520,6 +546,7 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     game::PageWin* win = BuildWinPage(root);
     engine::GameObject* badgeTemplate = BuildBadgeTemplate(root);
     engine::GameObject* notice = BuildInterstitialNotice(root);
+    BuildNoInternetPanel(root);
 
     auto* ui = root->AddComponent<game::UIManger>();
     BuildEarnedMoney(root, *ui);

@@ -141,6 +141,15 @@ std::vector<SpriteDef> Definitions() {
                      c.Fill(Subtract(Union(Phone(), Zigzags()), Segment({18, 16}, {82, 84}, 17)), kWhite);
                      c.Fill(slash, kWhite);
                  }});
+    d.push_back({"no_signal", {128, 128}, {},
+                 [](Canvas& c) {
+                     Shape w = Circle({50, 24}, 7);
+                     for (float r : {22.0f, 38.0f, 54.0f}) w = Union(std::move(w), Arc({50, 22}, r, 8, 45, 135));
+                     // The slash cuts a gap through the waves so it reads at small sizes too.
+                     w = Subtract(std::move(w), Segment({18, 84}, {82, 16}, 20));
+                     c.Fill(Union(std::move(w), Segment({20, 82}, {80, 18}, 8)), kWhite);
+                 }});
+    d.push_back({"spinner", {128, 128}, {}, [](Canvas& c) { c.Fill(Arc({50, 50}, 40, 10, 0, 270), kWhite); }});
     d.push_back({"checkbox", {128, 128}, {},
                  [](Canvas& c) {
                      c.FillOutlined(RoundRect({50, 50}, {36, 36}, 12), Flat(kWhite), glm::vec4(0.45f, 0.45f, 0.5f, 1), 6);

@@ -336,9 +336,15 @@ void Tool::EnableInteract() {
     if (ObjectInteract* interact = objectInteract_.Get()) interact->EnableInteract();
 }
 
+bool Tool::IsInteractable() const {
+    const ObjectInteract* interact = objectInteract_.Get();
+    return interact && interact->IsInteractable();
+}
+
 void Tool::Inspect(nlohmann::json& out) const {
     Component::Inspect(out);
     out["level"] = Level();
+    out["interactable"] = IsInteractable();
     out["isEmpty"] = IsEmpty();
     out["isMining"] = isMining_;
 }
@@ -397,6 +403,12 @@ void ObjectInteract::DisableInteract() {
 void ObjectInteract::EnableInteract() {
     for (const auto& ref : colliders_)
         if (engine::Collider* c = ref.Get()) c->SetEnabled(true);
+}
+
+bool ObjectInteract::IsInteractable() const {
+    for (const auto& ref : colliders_)
+        if (const engine::Collider* c = ref.Get(); c && c->Enabled()) return true;
+    return false;
 }
 
 void ObjectInteract::Project(glm::vec2 screen) {

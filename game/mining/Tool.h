@@ -96,6 +96,7 @@ public:
     void ShowUpgradeButton();
     void DisableInteract();
     void EnableInteract();
+    bool IsInteractable() const;
 
     void Inspect(nlohmann::json& out) const override;
 
@@ -157,6 +158,7 @@ public:
     glm::vec3 DragPosition() const { return dragPosition_; }
     void DisableInteract();
     void EnableInteract();
+    bool IsInteractable() const;  // some collider of it still takes touches
 
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override;

@@ -118,7 +118,7 @@ std::filesystem::path FileGameAnalytics::Path() const {
 nlohmann::ordered_json FileGameAnalytics::Begin(const char* category) const {
     nlohmann::ordered_json line;
     line["ts"] = UnixSecondsNow();
-    line["build"] = build_;
+    line["build"] = build_.empty() ? engine::Device::Version() : build_;  // the app's version until configured
     line["category"] = category;
     return line;
 }

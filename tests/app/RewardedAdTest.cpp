@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,18 +75,28 @@ protected:
         for (int i = 0; i < 40; ++i) Send({{"cmd", "tap"}, {"path", "UI/BossPage/TapArea"}});
         ASSERT_TRUE(Within(20, [&] { return Active(kClaimMore) && Active("UI/WinPage/Panel/ClaimButton"); }));
     }
-    // "Action AdType placement" of every ad event in the game-analytics file.
-    Texts AdEvents() const {
-        Texts out;
+    // The game-analytics file: "Action AdType placement" of the ads manager's events (network
+    // "app_lovin"; the publisher SDK reports under the ad network's own name), and the paid
+    // impressions by format.
+    struct Analytics {
+        Texts adEvents;
+        Texts impressions;
+    };
+    Analytics Read() const {
+        Analytics out;
         std::ifstream in(dir->Path() / "gameanalytics.jsonl");
         for (std::string line; std::getline(in, line);) {
             const json j = json::parse(line);
-            if (j["category"] != "ads") continue;
-            EXPECT_EQ(j["network"], "app_lovin");
-            out.push_back(j["action"].get<std::string>() + " " + j["adType"].get<std::string>() + " " +
-                          j["placement"].get<std::string>());
+            if (j["category"] == "impression") out.impressions.push_back(j["adFormat"].get<std::string>());
+            if (j["category"] != "ads" || j["network"] != "app_lovin") continue;
+            out.adEvents.push_back(j["action"].get<std::string>() + " " + j["adType"].get<std::string>() + " " +
+                                   j["placement"].get<std::string>());
         }
         return out;
+    }
+    int RewardedImpressions() const {
+        const Texts all = Read().impressions;
+        return static_cast<int>(std::count(all.begin(), all.end(), "REWARDED"));
     }
 
     static constexpr const char* kClaimMore = "UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton";
@@ -125,7 +136,8 @@ TEST_F(RewardedAd, WatchedToTheEndPaysTheWheelsMultiplierAndClosedEarlyPaysThePl
         EXPECT_GE(multiplier, 2.0f) << "the wheel stopped on a sector";
         ASSERT_TRUE(Within(2, [&] { return Send({{"cmd", "ads"}})["fullScreen"] == "rewarded"; }))
             << "the ad is asked for a second after the tap";
-        EXPECT_EQ(AdEvents(), Texts{c.events[0]});
+        EXPECT_EQ(Read().adEvents, Texts{c.events[0]});
+        EXPECT_EQ(RewardedImpressions(), 1) << "the display is paid for, watched or not";
         EXPECT_EQ(Int("Money"), wonWith) << "nothing is paid while the ad runs";
 
         Send({{"cmd", "advance"}, {"seconds", c.watchSeconds}});
@@ -135,7 +147,8 @@ TEST_F(RewardedAd, WatchedToTheEndPaysTheWheelsMultiplierAndClosedEarlyPaysThePl
         EXPECT_EQ(Send({{"cmd", "ads"}})["fullScreen"], nullptr);
         const int bonus = c.rewarded ? static_cast<int>(multiplier * static_cast<float>(earned)) : 0;
         EXPECT_EQ(Int("Money"), wonWith + bonus);
-        EXPECT_EQ(AdEvents(), c.events);
+        EXPECT_EQ(Read().adEvents, c.events);
+        EXPECT_EQ(RewardedImpressions(), 1);
     }
 }
 

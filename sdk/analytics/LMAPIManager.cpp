@@ -59,6 +59,7 @@ void LMAPIManager::Initialize() {
     isInit = true;
     const std::string base = BaseAddress();
     analyticsUrl_ = base.empty() ? std::string() : base + "/v1/tracking";
+    AnalyticsSession::SessionNumber();  // every start counts, sent or not
     const std::string time = UnixSecondsNow();
     if (engine::Device::Platform() == engine::DevicePlatform::Editor) {
         _idfa = kEditorAdvertisingIdentifier;

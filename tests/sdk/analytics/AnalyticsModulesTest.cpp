@@ -67,11 +67,18 @@ protected:
     // The family as the SDK places it, started: the cloud check and the advertising identifier
     // answer on the second frame, then the first tracking record goes out.
     void StartFamily() {
+        PlaceFamily();
+        StartPlacedFamily();
+    }
+    // Awake and subscribed, not started yet.
+    void PlaceFamily() {
         engine::GameObject* root = engine::GameObject::Create("Analytics");
         engine::GameObject::Create("Manager", root)->AddComponent<sdk::LMAnalyticsManager>();
         engine::GameObject::Create("Cloud", root)->AddComponent<sdk::LMCloudAnalytics>();
         engine::GameObject::Create("GameEvents", root)->AddComponent<sdk::LMGameEvents>();
         engine::GameObject::Create("Api", root)->AddComponent<sdk::LMAPIManager>();
+    }
+    void StartPlacedFamily() {
         Frames(2);
         ASSERT_TRUE(PumpUntilQuiet());
     }
@@ -195,13 +202,20 @@ TEST_F(AnalyticsModulesTest, TrackingRecordsAreSignedAndNoSecretIsLogged) {
 
 TEST_F(AnalyticsModulesTest, ABackEndThatIsNotReadyDropsTheReportAndTheOthersStillGetIt) {
     cloud.SetDependencyStatus("missing");
-    StartFamily();
+    PlaceFamily();
+    LMAnalytics::NewAdEvent(AdAction::Request, AdType::Banner, "net", "before_start");
+    for (const char* warning : {"[LM Cloud Analytics] Cloud Analytics is not initialized",
+                                "[LM GameAnalytics] GameAnalytics is not initialized", "[LM APIManager] APIManager is not initialized"})
+        EXPECT_EQ(LogCount(warning), 1) << warning;
+    StartPlacedFamily();
+    EXPECT_TRUE(GaLines().empty());
+    EXPECT_EQ(services->TrackingRecords().size(), 1u);  // ga_user only
     EXPECT_TRUE(log.Contains("[LM Cloud Analytics] Could not resolve all Cloud Analytics dependencies: missing"));
     EXPECT_FALSE(sdk::LMCloudAnalytics::IsInitialized());
 
     LMAnalytics::NewDesignEvent("early", 2.5f);
     ASSERT_TRUE(PumpUntilQuiet());
-    EXPECT_EQ(LogCount("[LM Cloud Analytics] Cloud Analytics is not initialized"), 1);
+    EXPECT_EQ(LogCount("[LM Cloud Analytics] Cloud Analytics is not initialized"), 2);
     EXPECT_TRUE(CloudLines().empty());
     ASSERT_FALSE(GaLines().empty());
     EXPECT_EQ(GaLines().back()["eventId"], "early");

@@ -49,13 +49,19 @@ void LocalNotifications::SetCurrent(LocalNotifications* notifications) { Install
 
 DesktopLocalNotifications::DesktopLocalNotifications(std::filesystem::path file)
     : file_(std::move(file)),
-      // A start cut short by the end of its engine may be asked for again in the next one.
-      scheduler_("~LocalNotifications", {[this] { WriteIfChanged(); },
-                                          [this] {
-                                              initializing_ = false;
-                                              WriteIfChanged();
-                                          },
-                                          {}}) {}
+      scheduler_("~LocalNotifications",
+                 {// The file follows the list once per frame that changed it.
+                  [this] { WriteIfChanged(); },
+                  // A start cut short by the end of its engine may be asked for again in the next one.
+                  [this] {
+                      initializing_ = false;
+                      WriteIfChanged();
+                  },
+                  [this](nlohmann::json& out) {
+                      out["notificationsInitialized"] = initialized_;
+                      out["pendingNotifications"] = pending_.size();
+                      out["badge"] = badge_;
+                  }}) {}
 
 DesktopLocalNotifications::~DesktopLocalNotifications() { WriteIfChanged(); }
 

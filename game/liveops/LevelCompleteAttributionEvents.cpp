@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <optional>
+
+#include "engine/core/Assets.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
@@ -21,6 +25,32 @@ bool LevelCompleteAttributionEvents::IsTokenSentForLevel(int level) {
 
 void LevelCompleteAttributionEvents::SetIsTokenSentForLevel(int level, bool sent) {
     engine::KeyValueStore::Current().SetInt(GetPrefsKey(level), sent ? 1 : 0);
+}
+
+std::vector<LevelCompleteToken> LevelCompleteAttributionEvents::LoadTokens(std::string_view assetName) {
+    const std::optional<nlohmann::json> settings = engine::Assets::LoadJson(assetName);
+    return settings ? ParseTokens(*settings) : std::vector<LevelCompleteToken>{};
+}
+
+std::vector<LevelCompleteToken> LevelCompleteAttributionEvents::ParseTokens(const nlohmann::json& settings) {
+    std::vector<LevelCompleteToken> tokens;
+    const auto list = settings.is_object() ? settings.find("levelCompleteTokens") : settings.end();
+    if (!settings.is_object() || list == settings.end() || !list->is_array()) {
+        engine::Log::Error("LevelCompleteAttributionEvents: the token settings hold no \"levelCompleteTokens\" list.");
+        return tokens;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const nlohmann::json& entry = (*list)[i];
+        const bool ok = entry.is_object() && entry.contains("levelNumber") && entry["levelNumber"].is_number_integer() &&
+                        entry.contains("token") && entry["token"].is_string();
+        const std::int64_t level = ok ? entry["levelNumber"].get<std::int64_t>() : 0;
+        if (!ok || level < 1 || level > INT32_MAX) {
+            engine::Log::Errorf("LevelCompleteAttributionEvents: token entry {} is not {{\"levelNumber\": 1 or more, \"token\": text}}; skipped.", i);
+            continue;
+        }
+        tokens.push_back({static_cast<std::int32_t>(level), entry["token"].get<std::string>()});
+    }
+    return tokens;
 }
 
 void LevelCompleteAttributionEvents::Start() {

@@ -41,6 +41,12 @@ public:
     static bool IsTokenSentForLevel(int level);
     static void SetIsTokenSentForLevel(int level, bool sent);
 
+    // The deployment's list, from the settings asset `assetName`:
+    //   {"levelCompleteTokens":[{"levelNumber":5,"token":".."}, ..]}
+    // A missing asset is an empty list; a malformed entry is an error in the log and is skipped.
+    static std::vector<LevelCompleteToken> LoadTokens(std::string_view assetName = "LevelCompleteTokens");
+    static std::vector<LevelCompleteToken> ParseTokens(const nlohmann::json& settings);
+
     // The OnWin listener.
     void CheckForSendEvent();
 

@@ -245,6 +245,33 @@ TEST_F(AttributionEventsTest, ATokenGoesAtTheFirstWinThatReachesItsLevelWithTheL
     EXPECT_EQ(store.GetInt("Adjust.Level_2_Complete_Sent", -1), 1);
 }
 
+TEST_F(AttributionEventsTest, TheDeploymentListSkipsMalformedEntries) {
+    struct Case {
+        const char* name;
+        const char* json;
+        std::vector<int> levels;
+        bool error;
+    };
+    const Case cases[] = {
+        {"two good entries", R"({"levelCompleteTokens":[{"levelNumber":5,"token":"a"},{"levelNumber":10,"token":"b"}]})", {5, 10}, false},
+        {"bad entries are skipped",
+         R"({"levelCompleteTokens":[{"levelNumber":"5","token":"a"},{"levelNumber":0,"token":"b"},7,{"levelNumber":3,"token":"c"},{"levelNumber":4}]})",
+         {3}, true},
+        {"no list", R"({"tokens":[]})", {}, true},
+        {"not an object", R"([1,2])", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t logged = log.Lines().size();
+        std::vector<int> levels;
+        for (const LevelCompleteToken& t : LevelCompleteAttributionEvents::ParseTokens(nlohmann::json::parse(c.json)))
+            levels.push_back(t.levelNumber);
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(log.Lines().size() > logged, c.error);
+    }
+    EXPECT_TRUE(LevelCompleteAttributionEvents::LoadTokens("NoSuchTokenAsset").empty());
+}
+
 TEST_F(AttributionEventsTest, ARemovedComponentHearsNoMoreWins) {
     data->GetDataContainer().SetLevel(4);
     auto* level = engine::GameObject::Create("LevelManager")->AddComponent<game::LevelManager>();

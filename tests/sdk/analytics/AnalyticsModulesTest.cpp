@@ -257,14 +257,26 @@ TEST_F(AnalyticsModulesTest, TheGameAnalyticsModuleConfiguresTheSdkWhoeverStarte
     }
 }
 
-TEST_F(AnalyticsModulesTest, WithoutAServiceAddressNothingIsSentQuietly) {
-    sdktest::InstallSettings("", "");
-    StartFamily();
-    for (int i = 0; i < 3; ++i) LMAnalytics::NewDesignEvent("offline");
-    ASSERT_TRUE(PumpUntilQuiet());
+TEST_F(AnalyticsModulesTest, WithoutAUsableServiceAddressNothingIsSentAndOneLineSaysWhy) {
+    struct Case {
+        const char* baseUrl;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"", "[LM APIManager] No publisher service address: tracking records are not sent"},
+        {"http://tracking.example", "warning: [LM APIManager] Tracking records are not sent: signed requests go over https only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baseUrl);
+        Restart();
+        sdktest::InstallSettings(c.baseUrl, "");
+        StartFamily();
+        for (int i = 0; i < 3; ++i) LMAnalytics::NewDesignEvent("not_sent");
+        ASSERT_TRUE(PumpUntilQuiet());
+        EXPECT_EQ(LogCount(c.line), 1);
+    }
     EXPECT_TRUE(services->Requests(tools::Endpoint::Tracking).empty());
-    EXPECT_EQ(LogCount("[LM APIManager] No publisher service address"), 1);
-    EXPECT_FALSE(log.Contains("Tracking records are not sent"));
+    EXPECT_FALSE(log.Contains("tracking.example"));
 }
 
 TEST_F(AnalyticsModulesTest, TheSdkPlacesTheFamilyAfterTheRemoteConfigModules) {
@@ -273,6 +285,15 @@ TEST_F(AnalyticsModulesTest, TheSdkPlacesTheFamilyAfterTheRemoteConfigModules) {
     ASSERT_NE(at, names.end());
     EXPECT_EQ(std::vector<std::string>(at + 1, std::min(at + 5, names.end())),
               (std::vector<std::string>{"LMAnalyticsManager", "LMCloudAnalytics", "LMGameEvents", "LMAPIManager"}));
+
+    sdk::PlaceSdkModules();
+    Frames(2);
+    ASSERT_TRUE(PumpUntilQuiet());
+    EXPECT_NE(sdk::LMAnalyticsManager::FindInstance(), nullptr);
+    EXPECT_TRUE(sdk::LMCloudAnalytics::IsInitialized());
+    EXPECT_TRUE(sdk::LMGameEvents::IsInitialized());
+    ASSERT_FALSE(services->TrackingRecords().empty());
+    EXPECT_EQ(services->TrackingRecords().front().evt, "ga_user");
 }
 
 TEST_F(AnalyticsModulesTest, TheCloudStandInKeepsNothingBeforeItsCheckOrWhileCollectionIsOff) {

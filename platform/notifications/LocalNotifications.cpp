@@ -50,8 +50,11 @@ void LocalNotifications::SetCurrent(LocalNotifications* notifications) { Install
 DesktopLocalNotifications::DesktopLocalNotifications(std::filesystem::path file)
     : file_(std::move(file)),
       scheduler_("~LocalNotifications",
-                 {// The file follows the list once per frame that changed it.
-                  [this] { WriteIfChanged(); },
+                 {[this] {
+                      Deliver();
+                      // The file follows the list once per frame that changed it.
+                      WriteIfChanged();
+                  },
                   // A start cut short by the end of its engine may be asked for again in the next one.
                   [this] {
                       initializing_ = false;
@@ -61,6 +64,7 @@ DesktopLocalNotifications::DesktopLocalNotifications(std::filesystem::path file)
                       out["notificationsInitialized"] = initialized_;
                       out["pendingNotifications"] = pending_.size();
                       out["badge"] = badge_;
+                      out["deliveredNotifications"] = delivered_;
                   }}) {}
 
 DesktopLocalNotifications::~DesktopLocalNotifications() { WriteIfChanged(); }
@@ -101,6 +105,20 @@ void DesktopLocalNotifications::SetBadgeNumber(int number) {
 
 std::filesystem::path DesktopLocalNotifications::Path() const {
     return file_.empty() ? engine::Device::PersistentDataPath() / "notifications.json" : file_;
+}
+
+void DesktopLocalNotifications::Deliver() {
+    if (pending_.empty() || !engine::Engine::Exists()) return;
+    const engine::WallTicks now = engine::Time::LocalNow();
+    auto due = pending_.begin();
+    for (; due != pending_.end() && due->fireTime <= now; ++due) {
+        // The desktop has no notification centre: the console is where a person sees it.
+        engine::Log::Infof("Notification shown: {} | {}", due->content.title, due->content.body);
+        ++delivered_;
+    }
+    if (due == pending_.begin()) return;
+    pending_.erase(pending_.begin(), due);
+    Mirror();
 }
 
 void DesktopLocalNotifications::Mirror() {

@@ -11,7 +11,8 @@
 // person can see what is scheduled: once per frame that changed it (at once without an engine,
 // and when the engine or this object ends). A file that cannot be written is one error
 // in the log (again only after a write succeeded); the list in memory is kept either way.
-// Nothing is delivered on the desktop. Main thread only.
+// A notification whose fire time has passed on the engine's local clock is shown as an info line
+// in the log (the desktop has no notification centre) and leaves the list. Main thread only.
 //
 // File format (members in this order; "fireTime" is the local time as text, "ticks" the same
 // instant as date-time ticks):
@@ -78,10 +79,12 @@ public:
     int BadgeNumber() const { return badge_; }
     std::filesystem::path Path() const;
     std::uint32_t InitializeCalls() const { return initializeCalls_; }
+    std::uint64_t DeliveredCount() const { return delivered_; }
     // Test hook: a runtime that is still starting (it starts at once by default).
     void SetRuntimeInitialized(bool initialized) { runtimeInitialized_ = initialized; }
 
 private:
+    void Deliver();
     void Mirror();
     void WriteIfChanged();
 
@@ -95,6 +98,7 @@ private:
     bool changed_ = false;      // the file is behind the list
     bool writeFailed_ = false;  // logged once, not per change
     std::uint32_t initializeCalls_ = 0;
+    std::uint64_t delivered_ = 0;
     RealTimeScheduler scheduler_;  // last: its host goes before the state it drives
 };
 

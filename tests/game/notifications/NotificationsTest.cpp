@@ -97,6 +97,14 @@ TEST_F(LiveOpsGlueTest, AFocusLossSchedulesAMonthOfRemindersWithFreshTexts) {
     EXPECT_EQ(mirror["pending"][0]["body"], pending[0].content.body);
     EXPECT_EQ(mirror["pending"][0]["fireTime"], "2026-01-01 13:30:00");
     EXPECT_EQ(mirror["badge"], 0);
+
+    // Still away an hour later: the first one shows (on the desktop, in the log).
+    const std::string firstBody = pending[0].content.body;
+    simClock->AdvanceWall(3600);
+    Frames(1);
+    EXPECT_EQ(service.DeliveredCount(), 1u);
+    EXPECT_EQ(service.Pending().size(), 31u);
+    EXPECT_TRUE(log.Contains("Notification shown: Gravelorn | " + firstBody)) << log.All();
 }
 
 TEST_F(LiveOpsGlueTest, EveryFocusGainCancelsWhatTheLastLossScheduled) {
@@ -172,7 +180,7 @@ TEST_F(LiveOpsGlueTest, AnUnwritableFileIsOneErrorAndNothingIsLost) {
     platform::DesktopLocalNotifications notifications{blocker / "notifications.json"};
     platform::DesktopAttributionSdk sdk{blocker / "attribution.jsonl"};
     for (int i = 0; i < 3; ++i) {
-        notifications.Schedule({"Gravelorn", "body"}, 0);
+        notifications.Schedule({"Gravelorn", "body"}, engine::Time::LocalNow() + kHour);
         sdk.TrackEvent("abc123");
         Frames(1);
     }

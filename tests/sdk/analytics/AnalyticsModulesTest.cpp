@@ -149,15 +149,14 @@ TEST_F(AnalyticsModulesTest, EachReportReachesEveryBackEndInItsOwnForm) {
     sdk::LMMediation::OnRewardedInterstitialAdRevenuePaidEvent.Raise("unit-7", info);
     json impression = CloudLines().back();
     impression.erase("ts");
-    EXPECT_EQ(impression.dump(), json({{"event", "ad_impression"},
-                                       {"params",
-                                        {{"ad_platform", "AppLovin"},
-                                         {"ad_source", "LocalNet"},
-                                         {"ad_unit_name", "unit-7"},
-                                         {"ad_format", "REWARDED_INTER"},
-                                         {"currency", "USD"},
-                                         {"value", 0.0125}}}})
-                                     .dump());
+    EXPECT_EQ(impression, json({{"event", "ad_impression"},
+                                {"params",
+                                 {{"ad_platform", "AppLovin"},
+                                  {"ad_source", "LocalNet"},
+                                  {"ad_unit_name", "unit-7"},
+                                  {"ad_format", "REWARDED_INTER"},
+                                  {"currency", "USD"},
+                                  {"value", 0.0125}}}}));
 }
 
 TEST_F(AnalyticsModulesTest, TrackingRecordsAreSignedAndNoSecretIsLogged) {

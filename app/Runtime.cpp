@@ -25,6 +25,7 @@
 #include "game/mining/DeveloperSettings.h"
 #include "platform/ads/LocalAdBidder.h"
 #include "platform/ads/LocalAdNetwork.h"
+#include "platform/cloudanalytics/CloudAnalytics.h"
 #include "platform/gameanalytics/GameAnalytics.h"
 #include "platform/social/SocialSdk.h"
 #include "sdk/consent/LocalisationUtils.h"
@@ -86,6 +87,8 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     platform::GameAnalytics::SetCurrent(gameAnalytics_.get());
     socialSdk_ = std::make_unique<platform::LocalSocialSdk>();
     platform::SocialSdk::SetCurrent(socialSdk_.get());
+    cloudAnalytics_ = std::make_unique<platform::FileCloudAnalytics>();
+    platform::CloudAnalytics::SetCurrent(cloudAnalytics_.get());
 
     // A headless run is deterministic: it does not hang on the host's network link.
     engine::DeviceNetwork::SetOverride(options_.headless ? std::optional(engine::NetworkReachability::ReachableViaLocalAreaNetwork)
@@ -129,6 +132,8 @@ Runtime::~Runtime() {
     tweens_.reset();
     engine::AudioSystem::Install(nullptr);
     audio_.reset();
+    platform::CloudAnalytics::SetCurrent(nullptr);
+    cloudAnalytics_.reset();
     platform::SocialSdk::SetCurrent(nullptr);
     socialSdk_.reset();
     platform::GameAnalytics::SetCurrent(nullptr);

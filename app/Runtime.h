@@ -24,6 +24,7 @@ class SimulatedClock;
 namespace platform {
 class AdNetwork;
 class AdBidder;
+class CloudAnalytics;
 class GameAnalytics;
 class SocialSdk;
 }  // namespace platform
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<platform::AdBidder> adBidder_;
     std::unique_ptr<platform::GameAnalytics> gameAnalytics_;
     std::unique_ptr<platform::SocialSdk> socialSdk_;
+    std::unique_ptr<platform::CloudAnalytics> cloudAnalytics_;
     std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
     std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
     std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only

@@ -18,12 +18,6 @@ namespace {
 constexpr const char* kRedactedBase = "<tracking service>";
 constexpr std::size_t kMaxResponseBytes = 64u << 10;  // the answer is a short status object
 
-std::string BaseAddress() {
-    std::string base = LMRemoteConfigSettings::settings().abTestBaseUrl;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base;
-}
-
 std::string UnixSecondsNow() {
     return std::to_string((engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond);
 }
@@ -32,12 +26,6 @@ std::string Find(const LMAPIManager::UserInfo& info, const char* key) {
     for (const auto& [k, v] : info)
         if (k == key) return v;
     return {};
-}
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-    if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
 }
 
 }  // namespace
@@ -57,7 +45,7 @@ void LMAPIManager::Initialize() {
         return;
     }
     isInit = true;
-    const std::string base = BaseAddress();
+    const std::string base = LMRemoteConfigSettings::ServiceBase();
     analyticsUrl_ = base.empty() ? std::string() : base + "/v1/tracking";
     AnalyticsSession::SessionNumber();  // every start counts, sent or not
     const std::string time = UnixSecondsNow();
@@ -130,10 +118,7 @@ std::string LMAPIManager::TrackingBody(const std::string& evt, const std::string
 }
 
 std::string LMAPIManager::RedactAddress(std::string text) const {
-    const std::string base = BaseAddress();
-    ReplaceAll(text, base, kRedactedBase);
-    ReplaceAll(text, engine::UrlForLog(base), kRedactedBase);
-    return text;
+    return LMRemoteConfigSettings::RedactServiceBase(std::move(text), kRedactedBase);
 }
 
 void LMAPIManager::NewEvent(const std::string& evt, const std::string& value) {
@@ -152,11 +137,7 @@ void LMAPIManager::NewEvent(const std::string& evt, const std::string& value) {
 
     const std::string body = TrackingBody(evt, value);
     engine::HttpClient& http = client_.Get();
-    const LMRemoteConfigSettings& settings = LMRemoteConfigSettings::settings();
-    http.SetConnectTimeout(settings.connectTimeoutSeconds);
-    http.SetTimeout(settings.timeoutSeconds);
-    http.SetMaxResponseBytes(kMaxResponseBytes);
-    http.SetDefaultHeader("Content-Type", "application/json");
+    LMRemoteConfigSettings::PrepareClient(http, kMaxResponseBytes);
     http.SetDefaultHeader("Authorization", "hmac " + LMAPIHelpers::GetBitString() + " " + LMAPIHelpers::CreateToken(body));
     http.SetDefaultHeader("User-Agent", engine::Device::DeviceModel());
 

@@ -3,7 +3,8 @@
 //   RegisterSdkPrefabs()  registers the module prefabs (once per process is enough; repeating is
 //                         harmless): "LMTrackingAutorizationManager", "LMSystemATT", "LMGDPR"
 //                         (with its consent panel), "LMRemoteConfigManager", "LMCorvaneRC",
-//                         "LMDebugConsole"
+//                         "LMAnalyticsManager", "LMCloudAnalytics", "LMGameEvents",
+//                         "LMAPIManager", "LMDebugConsole"
 //   PlaceSdkModules()     instantiates the module prefabs, in family order (plus the log console
 //                         when LMDebugSettings asks for it), under one persistent root
 //                         "LumoraSDK"; called by the InitScene builder. The modules wake at once,

@@ -21,12 +21,6 @@ constexpr std::size_t kMaxLoggedBody = 4096;
 constexpr std::size_t kMaxResponseBytes = 1u << 20;  // a few entries; anything bigger is refused
 constexpr const char* kRedactedBase = "<A/B-test service>";
 
-std::string BaseAddress() {
-    std::string base = LMRemoteConfigSettings::settings().abTestBaseUrl;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base;
-}
-
 // "/v1/abtests/<id>" of "https://host:port/v1/abtests/<id>".
 std::string PathOf(const std::string& url) {
     const auto scheme = url.find("://");
@@ -68,12 +62,6 @@ std::string ForLog(const std::string& body) {
     return body.substr(0, kMaxLoggedBody) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-    if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
 }  // namespace
 
 const std::string& LMCorvaneRC::RemoteConfigApiPath() { return remoteConfigApi_; }
@@ -96,7 +84,7 @@ void LMCorvaneRC::InitializeCallbacks() {
 void LMCorvaneRC::Initialize() {
     if (isInit) return;
     LMRemoteConfig::CreateValuesDictionary();
-    remoteConfigApi_ = BaseAddress() + "/v1/abtests/" + engine::Device::ApplicationIdentifier();
+    remoteConfigApi_ = LMRemoteConfigSettings::ServiceBase() + "/v1/abtests/" + engine::Device::ApplicationIdentifier();
     RemoteConfigCache::Initialize();
     isInit = true;
 }
@@ -118,10 +106,7 @@ void LMCorvaneRC::SetDefaultValues(const RemoteDefaults& defaults) {
 }
 
 std::string LMCorvaneRC::RedactAddress(std::string text) const {
-    const std::string base = BaseAddress();
-    ReplaceAll(text, base, kRedactedBase);
-    ReplaceAll(text, engine::UrlForLog(base), kRedactedBase);
-    return text;
+    return LMRemoteConfigSettings::RedactServiceBase(std::move(text), kRedactedBase);
 }
 
 void LMCorvaneRC::FetchVariables(LMRemoteConfig::FetchCallback callback) {
@@ -141,11 +126,7 @@ void LMCorvaneRC::FetchVariables(LMRemoteConfig::FetchCallback callback) {
     const std::string version = engine::Device::Version();
 
     engine::HttpClient& http = client_.Get();
-    const LMRemoteConfigSettings& settings = LMRemoteConfigSettings::settings();
-    http.SetConnectTimeout(settings.connectTimeoutSeconds);
-    http.SetTimeout(settings.timeoutSeconds);
-    http.SetMaxResponseBytes(kMaxResponseBytes);
-    http.SetDefaultHeader("Content-Type", "application/json");
+    LMRemoteConfigSettings::PrepareClient(http, kMaxResponseBytes);
     http.SetDefaultHeader("User-Agent", model);
     http.SetDefaultHeader("Authorization", "HMAC " + LMAPIHelpers::GetBitString() + " " + LMAPIHelpers::CreateToken(url));
     http.SetDefaultHeader("x-device-id", deviceId);

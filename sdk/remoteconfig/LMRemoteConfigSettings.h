@@ -10,7 +10,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+
+namespace engine {
+class HttpClient;
+}
 
 namespace sdk {
 
@@ -24,6 +30,15 @@ struct LMRemoteConfigSettings {
     double timeoutSeconds = 10.0;
 
     static LMRemoteConfigSettings& settings();
+
+    // The publisher service's base address without trailing "/" (the A/B tests and the tracking
+    // records share it).
+    static std::string ServiceBase();
+    // `text` with the base address, in either of its forms, replaced by `label`: what a log line
+    // may say of the service.
+    static std::string RedactServiceBase(std::string text, std::string_view label);
+    // The timeouts of these settings, a cap on the answer's size and the JSON content type.
+    static void PrepareClient(engine::HttpClient& http, std::size_t maxResponseBytes);
 };
 void from_json(const nlohmann::json& j, LMRemoteConfigSettings& s);
 

@@ -123,7 +123,7 @@ void DesktopLocalNotifications::Deliver() {
 
 void DesktopLocalNotifications::Mirror() {
     changed_ = true;
-    // A burst of changes (a month of reminders) is one write at the end of the frame's updates.
+    // A burst of changes (a month of reminders) is one write, from the host's next per-frame step.
     if (engine::Engine::Exists() && scheduler_.EnsureHost()) return;
     WriteIfChanged();
 }

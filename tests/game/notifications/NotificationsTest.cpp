@@ -88,7 +88,7 @@ TEST_F(LiveOpsGlueTest, AFocusLossSchedulesAMonthOfRemindersWithFreshTexts) {
     }
     EXPECT_EQ(pending[0].content.title, "Gravelorn");
 
-    // What a person reads in the data folder, written once the frame's updates are over.
+    // What a person reads in the data folder, written by the stand-in's next frame.
     Frames(1);
     std::ifstream in(dir.Path() / "notifications.json");
     const nlohmann::json mirror = nlohmann::json::parse(in, nullptr, false);

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Automation.h"
-#include "app/Runtime.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
+#include "tests/game/mining/MiningTestSupport.h"
 
 namespace {
 
@@ -24,19 +23,12 @@ class RewardedAd : public ::testing::Test {
 protected:
     // A fresh game: its own data folder, so its own wallet and analytics file.
     void StartGame() {
-        automation.reset();
-        runtime.reset();
+        game.reset();
         dir = std::make_unique<testsupport::TempDir>();
-        app::Options options;
-        options.headless = true;
-        options.offline = true;
-        options.dataDir = dir->Path();
-        options.seed = 5;
-        runtime = std::make_unique<app::Runtime>(options);
-        automation = std::make_unique<app::Automation>(*runtime);
-        runtime->Start();
+        game = std::make_unique<miningtest::Game>(dir->Path(), 5);
+        game->runtime->Start();
     }
-    json Send(const json& c) { return automation->Handle(c); }
+    json Send(const json& c) { return game->Send(c); }
     int Int(const char* key) {
         json v = Send({{"cmd", "prefs.get"}, {"key", key}})["value"];
         return v.is_number_integer() ? v.get<int>() : 0;
@@ -102,8 +94,7 @@ protected:
     static constexpr const char* kClaimMore = "UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton";
     testsupport::LogCapture log;
     std::unique_ptr<testsupport::TempDir> dir;  // before the game, which it outlives
-    std::unique_ptr<app::Runtime> runtime;
-    std::unique_ptr<app::Automation> automation;
+    std::unique_ptr<miningtest::Game> game;
 };
 
 TEST_F(RewardedAd, WatchedToTheEndPaysTheWheelsMultiplierAndClosedEarlyPaysThePlainReward) {

@@ -17,6 +17,7 @@
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/LevelManager.h"
 #include "game/mining/PrefsValueManager.h"
+#include "game/mining/Tool.h"
 #include "game/mining/ToolsController.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"

@@ -2,15 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <fstream>
-#include <system_error>
 #include <utility>
 
-#include "engine/core/Device.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 namespace platform {
 
@@ -19,11 +13,6 @@ namespace {
 AttributionSdk*& Installed() {
     static AttributionSdk* sdk = nullptr;
     return sdk;
-}
-
-std::int64_t UnixSecondsNow() {
-    if (engine::Engine::Exists()) return (engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond;
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -36,11 +25,8 @@ AttributionSdk& AttributionSdk::Current() {
 
 void AttributionSdk::SetCurrent(AttributionSdk* sdk) { Installed() = sdk; }
 
-DesktopAttributionSdk::DesktopAttributionSdk(std::filesystem::path file) : file_(std::move(file)) {}
-
-std::filesystem::path DesktopAttributionSdk::Path() const {
-    return file_.empty() ? engine::Device::PersistentDataPath() / "attribution.jsonl" : file_;
-}
+DesktopAttributionSdk::DesktopAttributionSdk(std::filesystem::path file)
+    : records_("Attribution", "attribution.jsonl", std::move(file)) {}
 
 void DesktopAttributionSdk::TrackEvent(const std::string& token) {
     if (token.empty()) {
@@ -50,21 +36,7 @@ void DesktopAttributionSdk::TrackEvent(const std::string& token) {
     nlohmann::ordered_json line;
     line["ts"] = UnixSecondsNow();
     line["event"] = token;
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-
-    const std::filesystem::path path = Path();
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << text << '\n';
-    out.flush();
-    if (!out) {
-        if (!writeFailed_) engine::Log::Errorf("Attribution: cannot append to '{}'; events are lost until it can.", path.string());
-        writeFailed_ = true;
-        return;
-    }
-    writeFailed_ = false;
-    ++written_;
+    if (records_.Append(line).empty()) return;
     engine::Log::Infof("Attribution: event '{}' tracked.", token);
 }
 

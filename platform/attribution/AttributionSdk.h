@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/JsonLinesFile.h"
+
 namespace platform {
 
 class AttributionSdk {
@@ -37,13 +39,11 @@ public:
 
     void TrackEvent(const std::string& token) override;
 
-    std::filesystem::path Path() const;
-    std::uint64_t WrittenCount() const { return written_; }
+    std::filesystem::path Path() const { return records_.Path(); }
+    std::uint64_t WrittenCount() const { return records_.WrittenCount(); }
 
 private:
-    std::filesystem::path file_;
-    bool writeFailed_ = false;  // logged once, not per event
-    std::uint64_t written_ = 0;
+    JsonLinesFile records_;
 };
 
 }  // namespace platform

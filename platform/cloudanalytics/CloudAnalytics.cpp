@@ -2,16 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <fstream>
-#include <system_error>
 
 #include "engine/core/Assets.h"
-#include "engine/core/Device.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Time.h"
 
 namespace platform {
 
@@ -25,11 +19,6 @@ CloudAnalytics*& Installed() {
 FileCloudAnalytics& Fallback() {
     static auto* fallback = new FileCloudAnalytics();  // never destroyed: callbacks may outlive statics
     return *fallback;
-}
-
-std::int64_t UnixSecondsNow() {
-    if (engine::Engine::Exists()) return (engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond;
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string StatusFromSettings() {
@@ -52,7 +41,7 @@ void CloudAnalytics::SetCurrent(CloudAnalytics* analytics) { Installed() = analy
 void CloudAnalytics::ResetFallback() { Fallback().Reset(); }
 
 FileCloudAnalytics::FileCloudAnalytics(std::filesystem::path file)
-    : file_(std::move(file)), dependencyStatus_(StatusFromSettings()), self_(std::make_shared<FileCloudAnalytics*>(this)) {}
+    : records_("CloudAnalytics", "cloudanalytics.jsonl", std::move(file)), dependencyStatus_(StatusFromSettings()), self_(std::make_shared<FileCloudAnalytics*>(this)) {}
 
 FileCloudAnalytics::~FileCloudAnalytics() = default;
 
@@ -60,7 +49,7 @@ void FileCloudAnalytics::Reset() {
     dependencyStatus_ = StatusFromSettings();
     available_ = false;
     collectionEnabled_ = true;
-    writeFailed_ = false;
+    records_.ForgetFailure();
     self_ = std::make_shared<FileCloudAnalytics*>(this);
 }
 
@@ -86,10 +75,6 @@ void FileCloudAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
     collectionEnabled_ = enabled;
 }
 
-std::filesystem::path FileCloudAnalytics::Path() const {
-    return file_.empty() ? engine::Device::PersistentDataPath() / "cloudanalytics.jsonl" : file_;
-}
-
 void FileCloudAnalytics::LogEvent(const std::string& name, const CloudParameters& parameters) {
     if (!Ready("the event '" + name + "'")) return;
     if (!collectionEnabled_) return;  // collection off: the vendor keeps nothing
@@ -99,22 +84,7 @@ void FileCloudAnalytics::LogEvent(const std::string& name, const CloudParameters
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [key, value] : parameters) std::visit([&params, &key](const auto& v) { params[key] = v; }, value);
     line["params"] = std::move(params);
-
-    // Texts from the game may hold broken UTF-8: replace it rather than lose the event.
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::filesystem::path path = Path();
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << text << '\n';
-    out.flush();
-    if (!out) {
-        if (!writeFailed_) engine::Log::Errorf("CloudAnalytics: cannot append to '{}'; events are lost until it can.", path.string());
-        writeFailed_ = true;
-        return;
-    }
-    writeFailed_ = false;
-    ++written_;
+    records_.Append(line);
 }
 
 }  // namespace platform

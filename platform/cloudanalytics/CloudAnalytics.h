@@ -26,6 +26,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/JsonLinesFile.h"
+
 namespace platform {
 
 // The vendor's standard event and parameter names.
@@ -81,8 +83,8 @@ public:
     void SetDependencyStatus(std::string status) { dependencyStatus_ = std::move(status); }
     bool DependenciesAvailable() const { return available_; }
     bool CollectionEnabled() const { return collectionEnabled_; }
-    std::filesystem::path Path() const;
-    std::uint64_t WrittenCount() const { return written_; }
+    std::filesystem::path Path() const { return records_.Path(); }
+    std::uint64_t WrittenCount() const { return records_.WrittenCount(); }
     // Back to a fresh SDK (unchecked, collection on, status from the settings); the file is kept.
     // Checks still on their way answer no one.
     void Reset();
@@ -90,12 +92,10 @@ public:
 private:
     bool Ready(std::string_view what) const;
 
-    std::filesystem::path file_;
+    JsonLinesFile records_;
     std::string dependencyStatus_;
     bool available_ = false;
     bool collectionEnabled_ = true;  // the vendor's default once it runs
-    bool writeFailed_ = false;       // logged once, not per event
-    std::uint64_t written_ = 0;
     // Handed to pending checks so they go quiet once this object is gone or reset.
     std::shared_ptr<FileCloudAnalytics*> self_;
 };

@@ -3,15 +3,10 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <chrono>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "engine/core/Device.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "platform/ads/AdNetwork.h"
 
 namespace platform {
@@ -35,11 +30,6 @@ GameAnalytics*& Installed() {
     return analytics;
 }
 
-std::int64_t UnixSecondsNow() {
-    if (engine::Engine::Exists()) return (engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond;
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 std::string_view ToString(GAProgressionStatus status) { return NameOf(kStatusNames, status); }
@@ -55,7 +45,7 @@ GameAnalytics& GameAnalytics::Current() {
 void GameAnalytics::SetCurrent(GameAnalytics* analytics) { Installed() = analytics; }
 
 FileGameAnalytics::FileGameAnalytics(std::filesystem::path file)
-    : file_(std::move(file)), self_(std::make_shared<FileGameAnalytics*>(this)) {}
+    : records_("GameAnalytics", "gameanalytics.jsonl", std::move(file)), self_(std::make_shared<FileGameAnalytics*>(this)) {}
 
 FileGameAnalytics::~FileGameAnalytics() = default;
 
@@ -71,7 +61,7 @@ void FileGameAnalytics::Reset() {
     infoLog_ = true;
     verboseLog_ = false;
     initialized_ = false;
-    writeFailed_ = false;
+    records_.ForgetFailure();
     // A fresh token: listeners of the old subscriptions go quiet.
     self_ = std::make_shared<FileGameAnalytics*>(this);
     subscribedTo_ = nullptr;
@@ -111,10 +101,6 @@ bool FileGameAnalytics::Ready(std::string_view what) const {
     return false;
 }
 
-std::filesystem::path FileGameAnalytics::Path() const {
-    return file_.empty() ? engine::Device::PersistentDataPath() / "gameanalytics.jsonl" : file_;
-}
-
 nlohmann::ordered_json FileGameAnalytics::Begin(const char* category) const {
     nlohmann::ordered_json line;
     line["ts"] = UnixSecondsNow();
@@ -124,22 +110,8 @@ nlohmann::ordered_json FileGameAnalytics::Begin(const char* category) const {
 }
 
 void FileGameAnalytics::Write(const nlohmann::ordered_json& line) {
-    // Texts from the game may hold broken UTF-8: replace it rather than lose the event.
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::filesystem::path path = Path();
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << text << '\n';
-    out.flush();
-    if (!out) {
-        if (!writeFailed_) engine::Log::Errorf("GameAnalytics: cannot append to '{}'; events are lost until it can.", path.string());
-        writeFailed_ = true;
-        return;
-    }
-    writeFailed_ = false;
-    ++written_;
-    if (verboseLog_) engine::Log::Info("GameAnalytics: " + text);
+    const std::string text = records_.Append(line);
+    if (verboseLog_ && !text.empty()) engine::Log::Info("GameAnalytics: " + text);
 }
 
 void FileGameAnalytics::AddProgressionEvent(GAProgressionStatus status, const std::string& progression01,

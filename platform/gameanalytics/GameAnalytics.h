@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/JsonLinesFile.h"
+
 namespace platform {
 
 class AdNetwork;
@@ -88,8 +90,8 @@ public:
                         const nlohmann::json& fields = nullptr) override;
     void AddAdEvent(GAAdAction action, GAAdType type, const std::string& network, const std::string& placement) override;
 
-    std::filesystem::path Path() const;
-    std::uint64_t WrittenCount() const { return written_; }
+    std::filesystem::path Path() const { return records_.Path(); }
+    std::uint64_t WrittenCount() const { return records_.WrittenCount(); }
     bool InfoLogEnabled() const { return infoLog_; }
     bool VerboseLogEnabled() const { return verboseLog_; }
     bool HasKeys() const { return !gameKey_.empty() && !secretKey_.empty(); }
@@ -101,12 +103,10 @@ private:
     void Write(const nlohmann::ordered_json& line);
     bool Ready(std::string_view what) const;
 
-    std::filesystem::path file_;
+    JsonLinesFile records_;
     std::string gameKey_, secretKey_, build_;
     bool infoLog_ = true, verboseLog_ = false;
     bool initialized_ = false;
-    bool writeFailed_ = false;  // logged once, not per event
-    std::uint64_t written_ = 0;
     // Handed to the impression listeners so they go quiet once this object is gone.
     std::shared_ptr<FileGameAnalytics*> self_;
     const AdNetwork* subscribedTo_ = nullptr;

@@ -1,0 +1,45 @@
+#include "platform/JsonLinesFile.h"
+
+#include <chrono>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/Device.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace platform {
+
+JsonLinesFile::JsonLinesFile(std::string owner, std::string defaultName, std::filesystem::path file)
+    : owner_(std::move(owner)), defaultName_(std::move(defaultName)), file_(std::move(file)) {}
+
+std::filesystem::path JsonLinesFile::Path() const {
+    return file_.empty() ? engine::Device::PersistentDataPath() / defaultName_ : file_;
+}
+
+std::string JsonLinesFile::Append(const nlohmann::ordered_json& line) {
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::filesystem::path path = Path();
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    out << text << '\n';
+    out.flush();
+    if (!out) {
+        if (!writeFailed_) engine::Log::Errorf("{}: cannot append to '{}'; events are lost until it can.", owner_, path.string());
+        writeFailed_ = true;
+        return {};
+    }
+    writeFailed_ = false;
+    ++written_;
+    return text;
+}
+
+std::int64_t UnixSecondsNow() {
+    if (engine::Engine::Exists()) return (engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond;
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace platform

@@ -176,6 +176,12 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
                     {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}, {"timeScale", e.TimeScale()},
                     {"frame", e.FrameCount()}};
     });
+    AddCommand("focus", [&e](const json& cmd) {
+        // The app going to the background (false) or coming back (true), as a window or phone reports it.
+        if (!cmd.contains("focused") || !cmd["focused"].is_boolean()) throw CommandError("\"focused\" must be true or false");
+        e.SendApplicationFocus(cmd["focused"].get<bool>());
+        return json{{"focused", cmd["focused"]}};
+    });
     // ---- Input: aimed at a screen point ("x", "y") or at an object ("path") -------------------
     AddCommand("press", [this, &e](const json& cmd) {
         const glm::vec2 at = PointOf(cmd, "");

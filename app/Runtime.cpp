@@ -22,11 +22,14 @@
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/boot/Initializer.h"
 #include "game/liveops/ABTestVariables.h"
+#include "game/liveops/NotificationManager.h"
 #include "game/mining/DeveloperSettings.h"
 #include "platform/ads/LocalAdBidder.h"
 #include "platform/ads/LocalAdNetwork.h"
+#include "platform/attribution/AttributionSdk.h"
 #include "platform/cloudanalytics/CloudAnalytics.h"
 #include "platform/gameanalytics/GameAnalytics.h"
+#include "platform/notifications/LocalNotifications.h"
 #include "platform/social/SocialSdk.h"
 #include "sdk/consent/LocalisationUtils.h"
 #include "sdk/mediation/MediationModules.h"
@@ -67,6 +70,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     sdk::ResetMediationProcessState();
     if (options_.offline) useNoOutsideServices();
     game::ABTestVariables::ResetProcessState();
+    game::NotificationManager::ResetProcessState();
 
     store_ = std::make_unique<engine::KeyValueStore>();
     store_->Open(engine::Device::PersistentDataPath() / "prefs.sqlite");
@@ -89,6 +93,10 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     platform::SocialSdk::SetCurrent(socialSdk_.get());
     cloudAnalytics_ = std::make_unique<platform::FileCloudAnalytics>();
     platform::CloudAnalytics::SetCurrent(cloudAnalytics_.get());
+    notifications_ = std::make_unique<platform::DesktopLocalNotifications>();
+    platform::LocalNotifications::SetCurrent(notifications_.get());
+    attribution_ = std::make_unique<platform::DesktopAttributionSdk>();
+    platform::AttributionSdk::SetCurrent(attribution_.get());
 
     // A headless run is deterministic: it does not hang on the host's network link.
     engine::DeviceNetwork::SetOverride(options_.headless ? std::optional(engine::NetworkReachability::ReachableViaLocalAreaNetwork)
@@ -132,6 +140,10 @@ Runtime::~Runtime() {
     tweens_.reset();
     engine::AudioSystem::Install(nullptr);
     audio_.reset();
+    platform::AttributionSdk::SetCurrent(nullptr);
+    attribution_.reset();
+    platform::LocalNotifications::SetCurrent(nullptr);
+    notifications_.reset();
     platform::CloudAnalytics::SetCurrent(nullptr);
     cloudAnalytics_.reset();
     platform::SocialSdk::SetCurrent(nullptr);

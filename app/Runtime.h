@@ -24,8 +24,10 @@ class SimulatedClock;
 namespace platform {
 class AdNetwork;
 class AdBidder;
+class AttributionSdk;
 class CloudAnalytics;
 class GameAnalytics;
+class LocalNotifications;
 class SocialSdk;
 }  // namespace platform
 
@@ -74,6 +76,8 @@ private:
     std::unique_ptr<platform::GameAnalytics> gameAnalytics_;
     std::unique_ptr<platform::SocialSdk> socialSdk_;
     std::unique_ptr<platform::CloudAnalytics> cloudAnalytics_;
+    std::unique_ptr<platform::LocalNotifications> notifications_;
+    std::unique_ptr<platform::AttributionSdk> attribution_;
     std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
     std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
     std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only

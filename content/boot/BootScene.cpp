@@ -17,6 +17,7 @@
 #include "framework/boot/Initializer.h"
 #include "framework/scenes/SceneManager.h"
 #include "game/liveops/AdsManager.h"
+#include "game/liveops/NotificationManager.h"
 #include "sdk/modules/SdkModules.h"
 
 namespace content {
@@ -113,6 +114,7 @@ void BuildInitScene(engine::SceneBuild&) {
     engine::GameObject::Create("Initializer")->AddComponent<framework::Initializer>();
     sdk::PlaceSdkModules();
     engine::GameObject::Create("AdsManager")->AddComponent<game::AdsManager>();
+    engine::GameObject::Create("NotificationManager")->AddComponent<game::NotificationManager>();
     placeSoundRegistry();
     placeLoadingScreen();
 }

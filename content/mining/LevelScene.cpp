@@ -17,6 +17,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/MeshRenderer.h"
 #include "engine/ui/ParticleEmitter.h"
+#include "game/liveops/LevelCompleteAttributionEvents.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/CameraController.h"
 #include "game/mining/LevelManager.h"
@@ -280,6 +281,8 @@ LevelWorld BuildLevelWorld() {
 
     engine::GameObject* managerObject = engine::GameObject::Create("LevelManager");
     auto* manager = managerObject->AddComponent<game::LevelManager>();
+    managerObject->AddComponent<game::LevelCompleteAttributionEvents>()->levelCompleteTokens =
+        game::LevelCompleteAttributionEvents::LoadTokens();
     manager->settings = MiningLevelSettings();
     world.levelManager = manager;
 

@@ -114,7 +114,15 @@ void BuildInitScene(engine::SceneBuild&) {
     engine::GameObject::Create("Initializer")->AddComponent<framework::Initializer>();
     sdk::PlaceSdkModules();
     engine::GameObject::Create("AdsManager")->AddComponent<game::AdsManager>();
-    engine::GameObject::Create("NotificationManager")->AddComponent<game::NotificationManager>();
+    auto* reminders = engine::GameObject::Create("NotificationManager")->AddComponent<game::NotificationManager>();
+    reminders->notifications = {
+        "There are diamonds ahead! We need you!",
+        "Your miners are waiting for their next strike.",
+        "A boss is guarding the bottom of the stack!",
+        "Fresh blocks to break: come and dig!",
+        "Merge two miners and watch them hit harder.",
+        "The wheel of rewards is ready to spin.",
+    };
     placeSoundRegistry();
     placeLoadingScreen();
 }

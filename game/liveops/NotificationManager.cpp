@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "engine/core/Device.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -6,10 +6,9 @@
 
 #include <string>
 
-#include "app/Automation.h"
-#include "app/Runtime.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
+#include "tests/game/mining/MiningTestSupport.h"
 
 namespace {
 
@@ -17,43 +16,19 @@ using nlohmann::json;
 
 class Playthrough : public ::testing::Test {
 protected:
-    Playthrough() {
-        app::Options options;
-        options.headless = true;
-        options.offline = true;
-        options.dataDir = dir.Path();
-        options.seed = 3;
-        runtime = std::make_unique<app::Runtime>(options);
-        automation = std::make_unique<app::Automation>(*runtime);
-        runtime->Start();
-    }
-    json Send(const json& c) { return automation->Handle(c); }
-    int Int(const char* key) {
-        json v = Send({{"cmd", "prefs.get"}, {"key", key}})["value"];
-        return v.is_number_integer() ? v.get<int>() : 0;
-    }
-    bool Active(const std::string& path) {
-        json r = Send({{"cmd", "find"}, {"path", path}});
-        return r["ok"] && r["object"]["activeInHierarchy"];
-    }
-    std::string Text(const std::string& path) {
-        json r = Send({{"cmd", "find"}, {"path", path}});
-        return r["ok"] && r["object"].contains("text") ? r["object"]["text"].get<std::string>() : std::string();
-    }
-    // Steps a quarter second at a time until `done`, for at most `seconds` of game time.
+    Playthrough() { game.runtime->Start(); }
+    json Send(const json& c) { return game.Send(c); }
+    int Int(const char* key) { return game.Int(key); }
+    bool Active(const std::string& path) { return game.Active(path); }
+    std::string Text(const std::string& path) { return game.Text(path); }
     template <class F>
     bool Within(double seconds, F done) {
-        for (double t = 0; t < seconds; t += 0.25) {
-            if (done()) return true;
-            Send({{"cmd", "step"}, {"frames", 15}});
-        }
-        return done();
+        return game.Within(seconds, done);
     }
 
     testsupport::LogCapture log;
     testsupport::TempDir dir;
-    std::unique_ptr<app::Runtime> runtime;
-    std::unique_ptr<app::Automation> automation;
+    miningtest::Game game{dir.Path(), 3};
 };
 
 TEST_F(Playthrough, FromTheFirstMinerToLevelTwo) {

@@ -29,9 +29,11 @@ protected:
         game->runtime->Start();
     }
     json Send(const json& c) { return game->Send(c); }
-    int Int(const char* key) {
-        json v = Send({{"cmd", "prefs.get"}, {"key", key}})["value"];
-        return v.is_number_integer() ? v.get<int>() : 0;
+    int Int(const char* key) { return game->Int(key); }
+    bool Active(const std::string& path) { return game->Active(path); }
+    template <class F>
+    bool Within(double seconds, F done) {
+        return game->Within(seconds, done);
     }
     json Object(const std::string& path) { return Send({{"cmd", "find"}, {"path", path}})["object"]; }
     json Component(const std::string& path, const std::string& type) {
@@ -40,19 +42,6 @@ protected:
             if (c["type"] == type) return c;
         ADD_FAILURE() << "no " << type << " at " << path;
         return json::object();
-    }
-    bool Active(const std::string& path) {
-        json r = Send({{"cmd", "find"}, {"path", path}});
-        return r["ok"] && r["object"]["activeInHierarchy"];
-    }
-    // Steps a quarter second at a time until `done`, for at most `seconds` of game time.
-    template <class F>
-    bool Within(double seconds, F done) {
-        for (double t = 0; t < seconds; t += 0.25) {
-            if (done()) return true;
-            Send({{"cmd", "step"}, {"frames", 15}});
-        }
-        return done();
     }
     // Miners bought whenever the wallet allows mine the first level to its boss, which forty taps
     // throw: the win screen is up.

@@ -57,6 +57,29 @@ public:
     void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
     nlohmann::json Send(const nlohmann::json& command) { return automation->Handle(command); }
 
+    // What a QA script reads through the automation protocol.
+    int Int(const char* key) {
+        nlohmann::json v = Send({{"cmd", "prefs.get"}, {"key", key}})["value"];
+        return v.is_number_integer() ? v.get<int>() : 0;
+    }
+    bool Active(const std::string& path) {
+        nlohmann::json r = Send({{"cmd", "find"}, {"path", path}});
+        return r["ok"] && r["object"]["activeInHierarchy"];
+    }
+    std::string Text(const std::string& path) {
+        nlohmann::json r = Send({{"cmd", "find"}, {"path", path}});
+        return r["ok"] && r["object"].contains("text") ? r["object"]["text"].get<std::string>() : std::string();
+    }
+    // Steps a quarter second at a time until `done`, for at most `seconds` of game time.
+    template <class F>
+    bool Within(double seconds, F done) {
+        for (double t = 0; t < seconds; t += 0.25) {
+            if (done()) return true;
+            Send({{"cmd", "step"}, {"frames", 15}});
+        }
+        return done();
+    }
+
     game::LevelManager& Level() { return *game::LevelManager::Instance(); }
     game::BlocksGroup& Group() { return *Level().CurrentBlocksGroup(); }
     game::ToolsController& Tools() { return *Level().GetToolsController(); }

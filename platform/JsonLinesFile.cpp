@@ -1,14 +1,11 @@
 #include "platform/JsonLinesFile.h"
 
-#include <chrono>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/Device.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 namespace platform {
 
@@ -35,11 +32,6 @@ std::string JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     writeFailed_ = false;
     ++written_;
     return text;
-}
-
-std::int64_t UnixSecondsNow() {
-    if (engine::Engine::Exists()) return (engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond;
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace platform

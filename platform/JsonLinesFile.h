@@ -32,8 +32,4 @@ private:
     std::uint64_t written_ = 0;
 };
 
-// Whole seconds since 1970-01-01 UTC on the engine's wall clock (the system's without an engine):
-// the "ts" of the stand-ins' lines.
-std::int64_t UnixSecondsNow();
-
 }  // namespace platform

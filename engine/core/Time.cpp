@@ -45,5 +45,9 @@ void Time::SetTimeScale(float scale) { Engine::Current().SetTimeScale(scale); }
 std::int64_t Time::FrameCount() { return Engine::Current().FrameCount(); }
 WallTicks Time::UtcNow() { return Engine::Current().Clock().UtcNow(); }
 WallTicks Time::LocalNow() { return Engine::Current().Clock().LocalNow(); }
+std::int64_t Time::UnixSeconds() {
+    const WallTicks now = Engine::Exists() ? UtcNow() : SystemClock().UtcNow();
+    return (now - kUnixEpochTicks) / kTicksPerSecond;
+}
 
 }  // namespace engine

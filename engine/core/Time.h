@@ -71,6 +71,9 @@ public:
     static std::int64_t FrameCount();
     static WallTicks UtcNow();
     static WallTicks LocalNow();
+    // Whole seconds since 1970-01-01 UTC on the engine's wall clock (the system's when no engine
+    // runs): the time stamp outside services expect.
+    static std::int64_t UnixSeconds();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace platform {
 
@@ -34,7 +35,7 @@ void DesktopAttributionSdk::TrackEvent(const std::string& token) {
         return;
     }
     nlohmann::ordered_json line;
-    line["ts"] = UnixSecondsNow();
+    line["ts"] = engine::Time::UnixSeconds();
     line["event"] = token;
     if (records_.Append(line).empty()) return;
     engine::Log::Infof("Attribution: event '{}' tracked.", token);

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Time.h"
 
 namespace platform {
 
@@ -79,7 +79,7 @@ void FileCloudAnalytics::LogEvent(const std::string& name, const CloudParameters
     if (!Ready("the event '" + name + "'")) return;
     if (!collectionEnabled_) return;  // collection off: the vendor keeps nothing
     nlohmann::ordered_json line;
-    line["ts"] = UnixSecondsNow();
+    line["ts"] = engine::Time::UnixSeconds();
     line["event"] = name;
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [key, value] : parameters) std::visit([&params, &key](const auto& v) { params[key] = v; }, value);

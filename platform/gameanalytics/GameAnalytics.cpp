@@ -7,6 +7,7 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "platform/ads/AdNetwork.h"
 
 namespace platform {
@@ -103,7 +104,7 @@ bool FileGameAnalytics::Ready(std::string_view what) const {
 
 nlohmann::ordered_json FileGameAnalytics::Begin(const char* category) const {
     nlohmann::ordered_json line;
-    line["ts"] = UnixSecondsNow();
+    line["ts"] = engine::Time::UnixSeconds();
     line["build"] = build_.empty() ? engine::Device::Version() : build_;  // the app's version until configured
     line["category"] = category;
     return line;

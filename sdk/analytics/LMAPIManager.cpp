@@ -18,9 +18,8 @@ namespace {
 constexpr const char* kRedactedBase = "<tracking service>";
 constexpr std::size_t kMaxResponseBytes = 64u << 10;  // the answer is a short status object
 
-std::string UnixSecondsNow() {
-    return std::to_string((engine::Time::UtcNow() - engine::kUnixEpochTicks) / engine::kTicksPerSecond);
-}
+// The records' times are decimal texts.
+std::string UnixSecondsText() { return std::to_string(engine::Time::UnixSeconds()); }
 
 std::string Find(const LMAPIManager::UserInfo& info, const char* key) {
     for (const auto& [k, v] : info)
@@ -48,7 +47,7 @@ void LMAPIManager::Initialize() {
     const std::string base = LMRemoteConfigSettings::ServiceBase();
     analyticsUrl_ = base.empty() ? std::string() : base + "/v1/tracking";
     AnalyticsSession::SessionNumber();  // every start counts, sent or not
-    const std::string time = UnixSecondsNow();
+    const std::string time = UnixSecondsText();
     if (engine::Device::Platform() == engine::DevicePlatform::Editor) {
         _idfa = kEditorAdvertisingIdentifier;
         NewEvent("ga_user", time);
@@ -111,7 +110,7 @@ std::string LMAPIManager::TrackingBody(const std::string& evt, const std::string
     nlohmann::ordered_json metric;
     metric["evt"] = evt;
     metric["value"] = value;
-    metric["ts"] = UnixSecondsNow();
+    metric["ts"] = UnixSecondsText();
     record["metrics"] = nlohmann::ordered_json::array({std::move(metric)});
     // Texts from the game may hold broken UTF-8: replace it rather than lose the record.
     return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -24,6 +24,7 @@
 #include "game/screens/PageBoss.h"
 #include "game/screens/PageWin.h"
 #include "game/screens/ToolUIView.h"
+#include "game/screens/Tutorial.h"
 #include "game/screens/UIManger.h"
 #include "game/screens/UpgradeButton.h"
 #include "uikit/EarnedCoinsPanel.h"
@@ -501,6 +502,26 @@ engine::GameObject* BuildInterstitialNotice(engine::GameObject* root) {
     return dim->gameObject();
 }
 
+// The first-time walkthrough over the HUD: a line of text above the buttons and a hand whose
+// fingertip (the pivot) points; neither takes touches.
+void BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game::BuyToolButton* buy) {
+    auto* tutorial = hud->AddComponent<game::Tutorial>();
+    engine::Text* text = Label(hud, "TutorialText", "", 58.0f);
+    Rect(text)->Place({0.5f, 0.0f}, {980.0f, 130.0f}, {0.0f, 470.0f});
+    text->raycastTarget = false;
+    text->gameObject()->SetActive(false);
+    engine::Image* hand = Img(hud, "TutorialPointer", "hand", kWhite);
+    Rect(hand)->Place({0.5f, 0.5f}, {170.0f, 170.0f});
+    Rect(hand)->SetPivot({0.42f, 0.9f});
+    hand->raycastTarget = false;
+    hand->gameObject()->SetActive(false);
+    tutorial->tutorialText = text;
+    tutorial->pointer = Rect(hand);
+    tutorial->buyToolButton = buy;
+    tutorial->canvasRect = canvas;
+    tutorial->pageGameplay = hud->GetComponent<engine::CanvasGroup>();
+}
+
 // Above every page: a dimmed, touch-eating screen with the offline card and a spinner.
 void BuildNoInternetPanel(engine::GameObject* root) {
     auto* controller = root->AddComponent<game::NoInternetPanel>();
@@ -537,9 +558,10 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     engine::RectTransform* badges = engine::CreateUiObject("ToolBadges", hud);
     badges->SetStretch();
     BuildTopBar(hud);
-    BuildPurchaseButton<game::BuyToolButton>(hud, "BuyButton", "pickaxe", "New miner", 0);
+    auto* buy = BuildPurchaseButton<game::BuyToolButton>(hud, "BuyButton", "pickaxe", "New miner", 0);
     BuildPurchaseButton<game::SpeedUpgradeButton>(hud, "SpeedButton", "lightning", "Speed", 1);
     BuildPurchaseButton<game::EarningUpgradeButton>(hud, "EarningButton", "dollar", "Income", 2);
+    BuildTutorial(hud, Rect(canvas), buy);
 
     game::PageBonusLevel* bonus = BuildBonusPage(root);
     game::PageBoss* boss = BuildBossPage(root);

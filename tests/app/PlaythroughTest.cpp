@@ -38,28 +38,47 @@ TEST_F(Playthrough, FromTheFirstMinerToLevelTwo) {
     EXPECT_EQ(Text(price), "4");
     // A fresh wallet holds exactly the first miner's price, and no miner strikes yet.
     EXPECT_EQ(Int("Money"), 4);
+    const std::string hint = "UI/HUD/TutorialText";
+    EXPECT_EQ(Text(hint), "Buy tool") << "a first start walks the player through the loop";
     ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/HUD/BuyButton"}})["ok"]);
     EXPECT_EQ(Int("Money"), 0);
     EXPECT_EQ(Text(price), "12");
-    for (const char* next : {"20", "28"}) {
+    Send({{"cmd", "step"}, {"frames", 2}});
+    EXPECT_EQ(Text(hint), "Tap to speed up mining");
+    // Buys the next miner once the wallet holds its price; the label then shows `next`.
+    auto buyNext = [&](const char* next) {
         const std::string before = Text(price);
         ASSERT_TRUE(Within(120, [&] { return Int("Money") >= std::stoi(before); })) << "never afforded " << before;
         ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/HUD/BuyButton"}})["ok"]);
         EXPECT_EQ(Text(price), next);
-    }
-    EXPECT_EQ(Int("ToolLevel"), 3) << "three miners bought";
-    EXPECT_EQ(Int("Slot1_level") + Int("Slot2_level") + Int("Slot3_level"), 3);
+    };
+    buyNext("20");
+    Send({{"cmd", "step"}, {"frames", 2}});
+    EXPECT_EQ(Text(hint), "Drag and drop or double tap on character to merge");
+    ASSERT_TRUE(Within(120, [&] { return Int("Money") >= 20; }));
+    Send({{"cmd", "tap"}, {"path", "UI/HUD/BuyButton"}});
+    EXPECT_EQ(Text(price), "20") << "until the merge the buttons ignore taps";
+    EXPECT_EQ(Int("Slot1_level") + Int("Slot2_level"), 2);
 
-    // Drag the second miner onto the third: two of level 1 make one of level 2.
-    json merged = Send({{"cmd", "drag"}, {"from", "ToolsController/Slot2"}, {"to", "ToolsController/Slot3"}, {"steps", 12}});
+    // Drag the first miner onto the second: two of level 1 make one of level 2.
+    json merged = Send({{"cmd", "drag"}, {"from", "ToolsController/Slot1"}, {"to", "ToolsController/Slot2"}, {"steps", 12}});
     ASSERT_TRUE(merged["ok"]) << merged.dump();
     Send({{"cmd", "step"}, {"frames", 30}});
-    EXPECT_EQ(Int("Slot3_level"), 2) << "the merged miner is level 2";
-    EXPECT_EQ(Int("Slot2_level"), 0) << "its slot is free";
+    EXPECT_EQ(Int("Slot2_level"), 2) << "the merged miner is level 2";
+    EXPECT_EQ(Int("Slot1_level"), 0) << "its slot is free";
+    EXPECT_EQ(Int("TutorialComplete"), 1);
+    EXPECT_FALSE(Active(hint));
+    buyNext("28");
+    EXPECT_EQ(Int("ToolLevel"), 3) << "three miners bought";
+
+    // With the walkthrough done, interstitials run again: this player watches each to its end.
+    ASSERT_TRUE(Send({{"cmd", "ads"}, {"viewer", "watch_to_end"}})["ok"]);
+    auto noAdOnScreen = [&] { return Send({{"cmd", "ads"}})["fullScreen"].is_null(); };
 
     // Mine every block; the boss page opens; tap it strong.
     ASSERT_TRUE(Within(900, [&] { return Active("UI/BossPage"); })) << "the blocks never ended";
     Send({{"cmd", "advance"}, {"seconds", 2}});  // the boss walks in
+    ASSERT_TRUE(Within(20, noAdOnScreen));
     const int beforeWin = Int("Money");  // the blocks are all paid; nothing pays during the throw
     for (int i = 0; i < 40; ++i) Send({{"cmd", "tap"}, {"path", "UI/BossPage/TapArea"}});
     ASSERT_TRUE(Within(20, [&] { return Active("UI/WinPage/Panel/ClaimButton"); }));

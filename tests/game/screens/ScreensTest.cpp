@@ -33,7 +33,9 @@ protected:
     Screens() : game(dir.Path()) {}
     ~Screens() override { platform::AdNetwork::ClearNextOutcomes(); }
 
+    // A player who has done the walkthrough before (the default), or a first-time player.
     void Start(bool tutorialComplete = true) {
+        if (tutorialComplete) game.Store().SetInt("TutorialComplete", 1);
         ASSERT_TRUE(game.StartLevel()) << log.All();
         Data().SetTutorialComplete(tutorialComplete);
         game.Seconds(0.3);  // the HUD takes taps once its fade-in ends

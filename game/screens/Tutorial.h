@@ -11,14 +11,11 @@
 // complete (while there is no village button, nothing shows).
 #pragma once
 
-#include <glm/vec2.hpp>
-
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
-#include "engine/tween/TweenHandle.h"
 #include "uikit/OwnedTween.h"
 
 namespace engine {

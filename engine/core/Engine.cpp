@@ -628,7 +628,11 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     slot.wait = WaitKind::None;
     RoutineHandle handle{index + 1, slot.generation};
 
-    // Run at once up to the first wait.
+    RunRoutineStep(slot, handle, owner);  // at once, up to the first wait
+    return handle;
+}
+
+void Engine::RunRoutineStep(RoutineSlot& slot, RoutineHandle handle, const Component& owner) {
     detail::RoutineRecord* previous = detail::currentRecord;
     detail::currentRecord = &slot;
     slot.running = true;
@@ -647,7 +651,6 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
         }
         StopRoutine(handle);
     }
-    return handle;
 }
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
@@ -707,24 +710,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         if (!ready || !slot.used || slot.generation != handle.generation) continue;
         slot.wait = WaitKind::None;
         slot.predicate = nullptr;
-        detail::RoutineRecord* previous = detail::currentRecord;
-        detail::currentRecord = &slot;
-        slot.running = true;
-        slot.resumePoint.resume();
-        slot.running = false;
-        detail::currentRecord = previous;
-        if (slot.finished || slot.stopRequested) {
-            if (slot.top.promise().error) {
-                try {
-                    std::rethrow_exception(slot.top.promise().error);
-                } catch (const std::exception& ex) {
-                    Log::Errorf("Routine of {} failed: {}", owner->TypeName(), ex.what());
-                } catch (...) {
-                    Log::Errorf("Routine of {} failed.", owner->TypeName());
-                }
-            }
-            StopRoutine(handle);
-        }
+        RunRoutineStep(slot, handle, *owner);
     }
 }
 

@@ -132,6 +132,8 @@ private:
     void TearDown(Component& c);
     void RunLateUpdate();
     void ResumeRoutines(bool endOfFrame);
+    // Resumes the routine to its next wait; a finished, stopped or failed one (logged) is released.
+    void RunRoutineStep(RoutineSlot& slot, RoutineHandle handle, const Component& owner);
     void ProcessDestruction();
     void ProcessSceneLoad();
     void SwapInScene(std::unique_ptr<Scene> scene);

@@ -12,6 +12,16 @@ constexpr std::array<std::string_view, kPrefsKeyCount> kKeyNames = {
     "TutorialComplete",  "FirstLoad",         "Keys",              "VillageTutorialComplete",
 };
 constexpr std::array<std::string_view, 5> kTypeNames = {"Int", "Float", "String", "Bool", "Json"};
+
+// A key's description without its default value.
+CustomPrefsKey Described(std::string name, PrefsDataType type, bool encrypted, bool hasDefault) {
+    CustomPrefsKey k;
+    k.name = std::move(name);
+    k.dataType = type;
+    k.encrypted = encrypted;
+    k.defaultValuePresent = hasDefault;
+    return k;
+}
 }  // namespace
 
 std::string_view ToString(PrefsKey key) {
@@ -44,41 +54,25 @@ std::string CustomPrefsKey::TypeAsString() const {
 }
 
 CustomPrefsKey CustomPrefsKey::GetBool(std::string name, std::optional<bool> defaultValue, bool encrypted) {
-    CustomPrefsKey k;
-    k.name = std::move(name);
-    k.dataType = PrefsDataType::Bool;
-    k.encrypted = encrypted;
-    k.defaultValuePresent = defaultValue.has_value();
+    CustomPrefsKey k = Described(std::move(name), PrefsDataType::Bool, encrypted, defaultValue.has_value());
     if (defaultValue) k.defaultValueInt = *defaultValue ? 1 : 0;
     return k;
 }
 
 CustomPrefsKey CustomPrefsKey::GetInt(std::string name, std::optional<std::int32_t> defaultValue, bool encrypted) {
-    CustomPrefsKey k;
-    k.name = std::move(name);
-    k.dataType = PrefsDataType::Int;
-    k.encrypted = encrypted;
-    k.defaultValuePresent = defaultValue.has_value();
+    CustomPrefsKey k = Described(std::move(name), PrefsDataType::Int, encrypted, defaultValue.has_value());
     if (defaultValue) k.defaultValueInt = *defaultValue;
     return k;
 }
 
 CustomPrefsKey CustomPrefsKey::GetFloat(std::string name, std::optional<float> defaultValue, bool encrypted) {
-    CustomPrefsKey k;
-    k.name = std::move(name);
-    k.dataType = PrefsDataType::Float;
-    k.encrypted = encrypted;
-    k.defaultValuePresent = defaultValue.has_value();
+    CustomPrefsKey k = Described(std::move(name), PrefsDataType::Float, encrypted, defaultValue.has_value());
     if (defaultValue) k.defaultValueFloat = *defaultValue;
     return k;
 }
 
 CustomPrefsKey CustomPrefsKey::GetString(std::string name, const char* defaultValue, bool encrypted) {
-    CustomPrefsKey k;
-    k.name = std::move(name);
-    k.dataType = PrefsDataType::String;
-    k.encrypted = encrypted;
-    k.defaultValuePresent = defaultValue != nullptr;
+    CustomPrefsKey k = Described(std::move(name), PrefsDataType::String, encrypted, defaultValue != nullptr);
     if (defaultValue) k.defaultValueString = defaultValue;
     return k;
 }

@@ -234,6 +234,12 @@ bool TweenManager::LinkDead(const Slot& s) const {
     return static_cast<bool>(s.link) && HandleTable::Resolve(s.link) == nullptr;
 }
 
+bool TweenManager::KillIfLinkDead(std::uint32_t index) {
+    if (!LinkDead(At(index))) return false;
+    KillSlot(index, true);
+    return true;
+}
+
 void TweenManager::Reserve(std::size_t slots) {
     while (Capacity() < slots) {
         chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
@@ -811,10 +817,7 @@ void TweenManager::CompleteNow(std::uint32_t index, bool kill) {
         s.pending = kill || s.pending == PendingOp::CompleteKill ? PendingOp::CompleteKill : PendingOp::Complete;
         return;
     }
-    if (LinkDead(s)) {
-        KillSlot(index, true);
-        return;
-    }
+    if (KillIfLinkDead(index)) return;
     Scope scope(*this);
     RootScope root(*this, index);
     if (!s.complete) {
@@ -837,10 +840,7 @@ void TweenManager::RestartNow(std::uint32_t index) {
         s.pending = PendingOp::Restart;
         return;
     }
-    if (LinkDead(s)) {
-        KillSlot(index, true);
-        return;
-    }
+    if (KillIfLinkDead(index)) return;
     Scope scope(*this);
     RootScope root(*this, index);
     if (s.started && !Rewind(index)) return;
@@ -857,10 +857,7 @@ void TweenManager::GotoNow(std::uint32_t index, float seconds) {
         s.pendingTime = seconds;
         return;
     }
-    if (LinkDead(s)) {
-        KillSlot(index, true);
-        return;
-    }
+    if (KillIfLinkDead(index)) return;
     Scope scope(*this);
     RootScope root(*this, index);
     s.delayLeft = 0.f;

@@ -153,6 +153,8 @@ private:
     bool Fire(Slot& s, tween_detail::CallbackBit which);
     bool RootAlive() const;
     bool LinkDead(const Slot& s) const;
+    // Kills the tween (with its kill callback) when its linked object is gone; true if it did.
+    bool KillIfLinkDead(std::uint32_t index);
 
     void CompleteNow(std::uint32_t index, bool kill);
     void RestartNow(std::uint32_t index);

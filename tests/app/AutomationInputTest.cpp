@@ -17,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -38,10 +39,7 @@ class AutomationInput : public ::testing::Test {
 protected:
     AutomationInput() {
         seen = &events;
-        app::Options options;
-        options.headless = true;
-        options.offline = true;
-        options.dataDir = dir.Path();
+        const app::Options options = testsupport::OfflineHeadless(dir.Path());
         runtime = std::make_unique<app::Runtime>(options);
         automation = std::make_unique<app::Automation>(*runtime);
         runtime->Engine().RegisterScene("Probe", [this](engine::SceneBuild&) { Build(); });

@@ -6,6 +6,7 @@
 #include "app/Automation.h"
 #include "app/Runtime.h"
 #include "engine/core/Engine.h"
+#include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -16,11 +17,7 @@ using nlohmann::json;
 class HeadlessGame : public ::testing::Test {
 protected:
     HeadlessGame() {
-        app::Options options;
-        options.headless = true;
-        options.offline = true;
-        options.dataDir = dir.Path();
-        options.seed = 7;
+        const app::Options options = testsupport::OfflineHeadless(dir.Path(), 7);
         runtime = std::make_unique<app::Runtime>(options);
         automation = std::make_unique<app::Automation>(*runtime);
         runtime->Start();

@@ -9,6 +9,7 @@
 
 #include "app/Automation.h"
 #include "app/Runtime.h"
+#include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -19,11 +20,7 @@ using nlohmann::json;
 TEST(GalleryPicture, NamedElementsShowTheirColours) {
     testsupport::LogCapture log;
     testsupport::TempDir dir;
-    app::Options options;
-    options.headless = true;
-    options.offline = true;
-    options.dataDir = dir.Path();
-    options.seed = 1;
+    app::Options options = testsupport::OfflineHeadless(dir.Path(), 1);
     options.firstScene = "Gallery";
     app::Runtime runtime(options);
     app::Automation automation(runtime);

@@ -17,6 +17,7 @@
 #include "engine/ui/Rendering.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -27,10 +28,7 @@ using nlohmann::json;
 TEST(Screenshot, HeadlessRunWritesTheUiIntoAPng) {
     testsupport::LogCapture log;
     testsupport::TempDir dir;
-    app::Options options;
-    options.headless = true;
-    options.offline = true;
-    options.dataDir = dir.Path();
+    const app::Options options = testsupport::OfflineHeadless(dir.Path());
     app::Runtime runtime(options);
     app::Automation automation(runtime);
     runtime.Engine().RegisterScene("Swatch", [](engine::SceneBuild&) {

@@ -6,17 +6,14 @@
 
 #include "app/Runtime.h"
 #include "app/Simulator.h"
+#include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
 TEST(Simulator, PlaysALevelAndWritesItsRow) {
     testsupport::LogCapture log;
     testsupport::TempDir dir;
-    app::Options options;
-    options.headless = true;
-    options.offline = true;
-    options.dataDir = dir.Path();
-    options.seed = 1;
+    const app::Options options = testsupport::OfflineHeadless(dir.Path(), 1);
     app::SimulationOptions sim;
     sim.levels = 1;
     sim.csv = dir.Path() / "rows.csv";

@@ -19,6 +19,7 @@
 #include "game/mining/PrefsValueManager.h"
 #include "game/mining/Tool.h"
 #include "game/mining/ToolsController.h"
+#include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -28,11 +29,7 @@ namespace miningtest {
 class Game {
 public:
     explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7) {
-        app::Options options;
-        options.headless = true;
-        options.offline = true;
-        options.dataDir = dataDir;
-        options.seed = seed;
+        const app::Options options = testsupport::OfflineHeadless(dataDir, seed);
         runtime = std::make_unique<app::Runtime>(options);
         automation = std::make_unique<app::Automation>(*runtime);
     }

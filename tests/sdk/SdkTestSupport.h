@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +20,7 @@
 #include "sdk/modules/SdkModules.h"
 #include "sdk/remoteconfig/LMRemoteConfigSettings.h"
 #include "support/EngineFixture.h"
+#include "support/FreePort.h"
 #include "support/NetworkWait.h"
 #include "support/TempDir.h"
 
@@ -62,18 +58,8 @@ inline void ForgetSettings() {
 
 // "http://127.0.0.1:<port>" where nothing listens: a port that was free a moment ago.
 inline std::string DeadServiceUrl() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 9;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(port);
+    const int port = testsupport::FreeLoopbackPort();
+    return "http://127.0.0.1:" + std::to_string(port != 0 ? port : 9);
 }
 
 // An engine on the simulated clock with its own store and persistent-data folder. `Restart()`

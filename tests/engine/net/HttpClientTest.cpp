@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/net/NetTestSupport.h"
+#include "support/FreePort.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(HttpClientTest, ErrorStatusGoesToCatchWithTheAnswer) {
 TEST_F(HttpClientTest, TransportFailuresGoToCatchWithoutLeakingTheQuery) {
     HttpClient client;
     client.SetMaxResponseBytes(100);
-    const int closedPort = nettest::FreeLoopbackPort();
+    const int closedPort = testsupport::FreeLoopbackPort();
     struct Case {
         std::string url;
         HttpErrorKind kind;

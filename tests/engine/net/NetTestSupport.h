@@ -53,9 +53,6 @@ inline Result Await(engine::HttpCall call) {
     return r;
 }
 
-// A port on 127.0.0.1 where nothing listens (bound, then released).
-int FreeLoopbackPort();
-
 // An httplib server on 127.0.0.1:<free port>, listening on its own thread until destroyed.
 class LoopbackServer {
 public:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/net/NetTestSupport.h"
+#include "support/FreePort.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(Reachability, FailuresReportWhy) {
     };
     using engine::ReachabilityFailure;
     const Case cases[] = {
-        {"127.0.0.1", nettest::FreeLoopbackPort(), "could not connect", ReachabilityFailure::Connect},
+        {"127.0.0.1", testsupport::FreeLoopbackPort(), "could not connect", ReachabilityFailure::Connect},
         {"bad host!", 80, "not a host name", ReachabilityFailure::InvalidInput},
         {"", 80, "not a host name", ReachabilityFailure::InvalidInput},
         {"127.0.0.1", 0, "out of range", ReachabilityFailure::InvalidInput},
@@ -64,7 +65,7 @@ TEST(Reachability, ANewPingReplacesTheOldResult) {
     engine::Reachability reach;
     reach.Ping("", 80, 5.0);
     ASSERT_TRUE(reach.IsDone());
-    reach.Ping("127.0.0.1", nettest::FreeLoopbackPort(), 5.0);
+    reach.Ping("127.0.0.1", testsupport::FreeLoopbackPort(), 5.0);
     ASSERT_TRUE(WaitDone(reach));
     EXPECT_NE(reach.Error().find("could not connect"), std::string::npos) << reach.Error();
 }

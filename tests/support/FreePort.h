@@ -1,13 +1,17 @@
-#include "engine/net/NetTestSupport.h"
+// tests/support/FreePort.h — a port on 127.0.0.1 where nothing listens (bound, then released),
+// for tests that need a server to be absent or to start one of their own. 0 when none was found.
+#pragma once
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace nettest {
+namespace testsupport {
 
-int FreeLoopbackPort() {
+inline int FreeLoopbackPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -15,11 +19,10 @@ int FreeLoopbackPort() {
     socklen_t length = sizeof address;
     int port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
-    }
     ::close(fd);
     return port;
 }
 
-}  // namespace nettest
+}  // namespace testsupport

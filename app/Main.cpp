@@ -60,6 +60,12 @@ int Main(int argc, char** argv) {
     cli.add_option("--scene", options.firstScene, "Start in this scene instead of booting (e.g. Gallery)");
     cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
     cli.add_flag("--offline", options.offline, "Reach no outside web service (the start-up takes its offline path)");
+    std::string window;
+    cli.add_option("--window", window, "Window size WxH; headless, the screen size pictures are taken at (e.g. 1080x2400)")
+        ->check([](const std::string& text) {
+            int w = 0, h = 0;
+            return ParseWindowSize(text, w, h) ? std::string() : "expected WxH with sides 1..8192, got '" + text + "'";
+        });
     SimulationOptions simulation;
     int simulate = 0;
     std::string csv = "simulation.csv";
@@ -70,6 +76,7 @@ int Main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     if (!dataDir.empty()) options.dataDir = dataDir;
     if (*seedOption) options.seed = seed;
+    if (!window.empty()) ParseWindowSize(window, options.windowWidth, options.windowHeight);
 
     if (simulate > 0) {
         options.headless = true;

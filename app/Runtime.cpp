@@ -1,6 +1,11 @@
 #include "app/Runtime.h"
 
 #include "app/WindowEvents.h"
+
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
 #include "content/Scenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
@@ -52,7 +57,34 @@ void useNoOutsideServices() {
     remote->abTestBaseUrl.clear();
     sdk::LMSettingsAsset<sdk::LMRemoteConfigSettings>::Set(std::move(remote));
 }
+
+glm::ivec2 HeadlessScreenSize(const Options& options) {
+    if (options.windowWidth > 0 && options.windowHeight > 0) return {options.windowWidth, options.windowHeight};
+    return engine::Screen::kDefaultSize;
+}
 }  // namespace
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto side = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 4) return false;
+        int value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value < 1 || value > 8192) return false;
+        out = value;
+        return true;
+    };
+    int w = 0, h = 0;
+    const std::string_view all(text);
+    if (!side(all.substr(0, x), w) || !side(all.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
     if (!options_.dataDir.empty()) engine::Device::SetPersistentDataPath(options_.dataDir);
@@ -112,11 +144,16 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
 
     if (!options_.headless) {
-        window_ = engine::Window::Create({});
+        engine::WindowOptions windowOptions;
+        if (options_.windowWidth > 0 && options_.windowHeight > 0) {
+            windowOptions.width = options_.windowWidth;
+            windowOptions.height = options_.windowHeight;
+        }
+        window_ = engine::Window::Create(windowOptions);
         if (!window_) engine::Log::Error("No window could be opened; the game runs without a picture.");
     }
     renderer_ = engine::CreateRenderer(window_.get());
-    if (!window_) engine::Screen::SetSize(engine::Screen::kDefaultSize);
+    if (!window_) engine::Screen::SetSize(HeadlessScreenSize(options_));
 
     engine::Engine& e = *engine_;
     engine::InstallPhysics(e);
@@ -183,8 +220,8 @@ bool Runtime::Screenshot(const std::filesystem::path& path, std::string& error) 
         if (!shotRenderer_) {
             engine::WindowOptions offscreen;
             offscreen.headless = true;
-            offscreen.width = engine::Screen::kDefaultSize.x;
-            offscreen.height = engine::Screen::kDefaultSize.y;
+            offscreen.width = HeadlessScreenSize(options_).x;
+            offscreen.height = HeadlessScreenSize(options_).y;
             window_ = engine::Window::Create(offscreen);
             if (window_) shotRenderer_ = engine::CreateGlRenderer(*window_);
             if (!shotRenderer_) {

@@ -42,7 +42,15 @@ struct Options {
     // No outside web services: the SDK's service addresses are cleared, so the start-up takes its
     // offline path at once and deterministically (tests, the balance simulator).
     bool offline = false;
+    // Pixels of the window (windowed) or of the screen the game lays out and draws for (headless);
+    // zero keeps the defaults (a 540×960 window, a 1080×1920 headless screen).
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
+
+// Reads "WxH" (e.g. "1080x2400") into the two sizes; false, with the sizes untouched, for anything
+// else or a side outside 1..8192.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 class Runtime {
 public:

@@ -4,9 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/helpers/CanvasExtensions.h"
 #include "game/mining/LevelManager.h"
 #include "game/screens/UIManger.h"
 
@@ -51,10 +51,9 @@ void EarnedMoneyView::Show(float count, engine::Transform& target) {
 
 void EarnedMoneyView::UpdatePosition(engine::Transform& target) {
     engine::RectTransform* rect = rectTransform.Get();
-    const engine::Camera* camera = engine::Camera::Main();
-    if (!rect || !camera) return;
-    const glm::vec3 p = camera->WorldToViewportPoint(target.Position());
-    rect->SetAnchors({p.x, p.y}, {p.x, p.y});
+    if (!rect) return;
+    if (const std::optional<glm::vec3> p = framework::GetAnchorFromWorldPosition(target.Position(), *rect))
+        rect->SetAnchors({p->x, p->y}, {p->x, p->y});
 }
 
 // ---- MoneySpriteView ---------------------------------------------------------------------------

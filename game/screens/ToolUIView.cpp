@@ -9,10 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/helpers/CanvasExtensions.h"
 #include "game/liveops/AdsManager.h"
 #include "game/mining/Tool.h"
 
@@ -46,10 +46,10 @@ void AboveTargetDisplay::UpdatePosition() {
         return;
     }
     engine::RectTransform* r = rect.Get();
-    const engine::Camera* camera = engine::Camera::Main();
-    if (!r || !camera) return;
-    const glm::vec3 p = camera->WorldToViewportPoint(followed->transform().Position() + offset);
-    const glm::vec2 anchor = ViewportAnchor(p, DoNotGoBeyondTheScreen, viewOffset);
+    if (!r) return;
+    const std::optional<glm::vec3> p = framework::GetAnchorFromWorldPosition(followed->transform().Position() + offset, *r);
+    if (!p) return;
+    const glm::vec2 anchor = ViewportAnchor(*p, DoNotGoBeyondTheScreen, viewOffset);
     r->SetAnchors(anchor, anchor);
 }
 

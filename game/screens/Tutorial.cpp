@@ -6,10 +6,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/helpers/CanvasExtensions.h"
 #include "framework/prefs/DataManager.h"
 #include "game/liveops/ABTestVariables.h"
 #include "game/liveops/AdsManager.h"
@@ -45,12 +45,11 @@ void SetActive(engine::GameObject* object, bool active) {
 }
 
 // Where a miner's slot is on the screen, for the pointer to swing between.
-glm::vec2 ScreenPointOf(const ToolsController& tools, std::size_t slot) {
-    const engine::Camera* camera = engine::Camera::Main();
+glm::vec2 ScreenPointOf(const ToolsController& tools, std::size_t slot, const engine::RectTransform& hand) {
     const Tool* tool = slot < tools.Tools().size() ? tools.Tools()[slot].Get() : nullptr;
-    if (!camera || !tool) return glm::vec2(0.0f);
-    const glm::vec3 screen = camera->WorldToScreenPoint(tool->transform().Position());
-    return {screen.x, screen.y};
+    if (!tool) return glm::vec2(0.0f);
+    const std::optional<glm::vec3> screen = framework::GetRectPositionFromWorldPosition(tool->transform().Position(), hand);
+    return screen ? glm::vec2(screen->x, screen->y) : glm::vec2(0.0f);
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ engine::Routine Tutorial::TutorialRoutine() {
         tools->OnToolsMerged.Add(this, &Tutorial::OnMerged);
         if (engine::RectTransform* hand = pointer.Get()) {
             hand->transform().SetLocalScale(glm::vec3(1.0f));
-            const glm::vec2 from = ScreenPointOf(*tools, 0), to = ScreenPointOf(*tools, 1);
+            const glm::vec2 from = ScreenPointOf(*tools, 0, *hand), to = ScreenPointOf(*tools, 1, *hand);
             pointerTweener = engine::tween::FromTo([hand](glm::vec2 at) { hand->SetPivotScreenPosition(at); }, from, to,
                                                    kMergeSwipeSeconds)
                                  .SetLoops(-1, engine::LoopType::Yoyo)

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Rendering.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "support/AppOptions.h"
 #include "support/EngineFixture.h"
@@ -57,6 +58,58 @@ TEST(Screenshot, HeadlessRunWritesTheUiIntoAPng) {
     EXPECT_EQ(at(270, 1440), glm::ivec3(255, 0, 0)) << "the swatch's centre";
     EXPECT_NE(at(800, 300), glm::ivec3(255, 0, 0)) << "away from it";
     stbi_image_free(pixels);
+}
+
+TEST(Screenshot, WindowOptionSetsTheHeadlessScreenAndThePictureSize) {
+    testsupport::LogCapture log;
+    testsupport::TempDir dir;
+    app::Options options = testsupport::OfflineHeadless(dir.Path());
+    options.windowWidth = 1536;
+    options.windowHeight = 2048;
+    app::Runtime runtime(options);
+    app::Automation automation(runtime);
+    EXPECT_EQ(engine::Screen::Size(), glm::ivec2(1536, 2048));
+    runtime.Engine().RegisterScene("Swatch", [](engine::SceneBuild&) {
+        auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+        auto* rect = engine::CreateUiObject("TopRight", canvas->gameObject());
+        rect->Place({1.0f, 1.0f}, {100, 100});
+        rect->gameObject()->AddComponent<engine::Image>("white")->color = {0, 0, 1, 1};
+    });
+    runtime.Engine().LoadScene("Swatch");
+    const auto path = dir.Path() / "tablet.png";
+    json reply = automation.Handle({{"cmd", "screenshot"}, {"path", path.string()}});
+    ASSERT_TRUE(reply["ok"]) << reply.dump() << log.All();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 1536);
+    EXPECT_EQ(h, 2048);
+    // The corner element follows the real corner of the wider screen.
+    const unsigned char* corner = pixels + (static_cast<std::size_t>(10) * w + (w - 10)) * 3;
+    EXPECT_EQ(glm::ivec3(corner[0], corner[1], corner[2]), glm::ivec3(0, 0, 255));
+    stbi_image_free(pixels);
+    EXPECT_EQ(engine::Screen::Size(), glm::ivec2(1536, 2048)) << "the picture leaves the screen size as it was";
+}
+
+TEST(Screenshot, WindowSizeTextIsReadOnlyWhenWellFormed) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"1080x2400", true, 1080, 2400}, {"1536X2048", true, 1536, 2048}, {"1x1", true, 1, 1},
+        {"8192x8192", true, 8192, 8192}, {"0x100", false, 0, 0},          {"100x", false, 0, 0},
+        {"x100", false, 0, 0},           {"-5x100", false, 0, 0},         {"100x100x3", false, 0, 0},
+        {"9000x100", false, 0, 0},       {"", false, 0, 0},               {"abc", false, 0, 0},
+        {"99999999999x1", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int w = 7, h = 7;
+        EXPECT_EQ(app::ParseWindowSize(c.text, w, h), c.ok) << c.text;
+        EXPECT_EQ(w, c.ok ? c.w : 7) << c.text;
+        EXPECT_EQ(h, c.ok ? c.h : 7) << c.text;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ inline constexpr glm::vec4 kGold{1.0f, 0.82f, 0.22f, 1.0f};
 // Wallet changes: a gain and a spend.
 inline constexpr glm::vec4 kGain{0.45f, 1.0f, 0.42f, 1.0f};
 inline constexpr glm::vec4 kLoss{1.0f, 0.42f, 0.36f, 1.0f};
+// A tint that greys a white sprite: what the player does not have yet (a missing key).
+inline constexpr glm::vec4 kUnlit{0.5f, 0.5f, 0.5f, 1.0f};
 // Button faces and their darker lips (the edge under the face that gives it depth).
 inline constexpr glm::vec4 kPrimary{0.27f, 0.76f, 0.34f, 1.0f};     // buy, claim, next: green
 inline constexpr glm::vec4 kPrimaryLip{0.13f, 0.46f, 0.19f, 1.0f};

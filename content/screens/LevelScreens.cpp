@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/pools/Pool.h"
@@ -30,57 +31,28 @@
 #include "uikit/EarnedCoinsPanel.h"
 #include "uikit/FloatingText.h"
 #include "uikit/RotatedObject.h"
+#include "uikit/Theme.h"
+#include "uikit/Widgets.h"
 
 namespace content {
 
 namespace {
 
-// Palette: white text with dark outlines over the scene; green buys, purple ad offers.
-constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kInk{0.10f, 0.08f, 0.14f, 1.0f};
-constexpr glm::vec4 kPill{0.12f, 0.10f, 0.18f, 0.78f};
-constexpr glm::vec4 kTrack{0.10f, 0.08f, 0.14f, 0.85f};
-constexpr glm::vec4 kGold{1.0f, 0.82f, 0.22f, 1.0f};
-constexpr glm::vec4 kGreen{0.24f, 0.72f, 0.33f, 1.0f};
-constexpr glm::vec4 kPurple{0.55f, 0.32f, 0.85f, 1.0f};
-constexpr glm::vec4 kDim{0.02f, 0.02f, 0.05f, 0.72f};
-constexpr glm::vec4 kCard{0.20f, 0.17f, 0.28f, 0.96f};
-constexpr glm::vec4 kClear{1.0f, 1.0f, 1.0f, 0.0f};
+using uikit::AddBadge;
+using uikit::AddBar;
+using uikit::AddButton;
+using uikit::AddCard;
+using uikit::AddIcon;
+using uikit::AddLabel;
+using uikit::AddPill;
+using uikit::AddShape;
+using uikit::ButtonKind;
+using uikit::RectOf;
+namespace theme = uikit::theme;
 
-engine::RectTransform* Rect(engine::Component* c) { return c->gameObject()->GetComponent<engine::RectTransform>(); }
-
-engine::Image* Img(engine::GameObject* parent, const std::string& name, const char* sprite, glm::vec4 colour) {
-    engine::RectTransform* rect = engine::CreateUiObject(name, parent);
-    auto* image = sprite ? rect->gameObject()->AddComponent<engine::Image>(sprite) : rect->gameObject()->AddComponent<engine::Image>();
-    image->color = colour;
-    return image;
-}
-
-engine::Image* Panel(engine::GameObject* parent, const std::string& name, glm::vec4 colour, float radius) {
-    engine::Image* image = Img(parent, name, nullptr, colour);
-    image->cornerRadius = radius;
-    return image;
-}
-
-engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, float size,
-                    glm::vec4 colour = kWhite, engine::FontFace face = engine::FontFace::Bold) {
-    engine::RectTransform* rect = engine::CreateUiObject(name, parent);
-    auto* t = rect->gameObject()->AddComponent<engine::Text>(text);
-    t->font = face;
-    t->fontSize = size;
-    t->color = colour;
-    t->outlineWidth = size > 40.0f ? 3.0f : 2.0f;
-    t->outlineColor = kInk;
-    t->bestFit = true;
-    t->minFontSize = size * 0.5f;
-    rect->SetStretch();
-    return t;
-}
-
-engine::Button* MakeButton(engine::Image* image) {
-    auto* button = image->gameObject()->AddComponent<engine::Button>();
-    button->disabledColor = {0.55f, 0.55f, 0.58f, 0.9f};
-    image->gameObject()->AddComponent<game::ButtonClickImpact>();
+// The click sound and haptic every button of the level gives.
+engine::Button* WithClick(engine::Button* button) {
+    button->gameObject()->AddComponent<game::ButtonClickImpact>();
     return button;
 }
 
@@ -90,9 +62,9 @@ uikit::FloatingTextSpawner* AddFloatingTexts(engine::GameObject* owner, const st
                                             glm::vec2 to, float size) {
     engine::RectTransform* layer = engine::CreateUiObject(name, owner);
     layer->SetStretch();
-    engine::Text* label = Label(layer->gameObject(), "Template", "+1", size);
+    engine::Text* label = AddLabel(layer->gameObject(), "Template", "+1", size);
     label->bestFit = false;
-    Rect(label)->Place({0.5f, 0.5f}, {400.0f, size * 1.6f});
+    RectOf(label)->Place({0.5f, 0.5f}, {400.0f, size * 1.6f});
     label->gameObject()->AddComponent<uikit::FloatingText>()->text = label;
     label->gameObject()->SetActive(false);
     framework::Pool* pool = framework::Pool::Create(label->gameObject(), 4, "Pool", layer->gameObject());
@@ -101,7 +73,7 @@ uikit::FloatingTextSpawner* AddFloatingTexts(engine::GameObject* owner, const st
     spawner->pool = pool;
     spawner->spawnAnchorPos = from;
     spawner->floatEndAnchorPos = to;
-    spawner->randomMaxOffset = {30.0f, 10.0f};
+    spawner->randomMaxOffset = {20.0f, 0.0f};
     spawner->moveDuration = 0.9f;
     spawner->fadeDuration = 0.9f;
     return spawner;
@@ -113,56 +85,47 @@ void BuildTopBar(engine::GameObject* hud) {
     engine::RectTransform* bar = engine::CreateUiObject("TopBar", hud);
     bar->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     bar->SetPivot({0.5f, 1.0f});
-    bar->SetSizeDelta({0.0f, 330.0f});
+    bar->SetSizeDelta({0.0f, 360.0f});
     bar->SetAnchoredPosition({0.0f, -40.0f});
     engine::GameObject* top = bar->gameObject();
 
-    engine::Image* pill = Panel(top, "LevelPill", kPill, 44.0f);
-    Rect(pill)->Place({0.5f, 1.0f}, {380.0f, 96.0f}, {0.0f, 0.0f});
-    pill->raycastTarget = false;
-    engine::Text* level = Label(pill->gameObject(), "LevelText", "Level 1", 58.0f);
+    engine::Image* pill = AddPill(top, "LevelPill");
+    RectOf(pill)->Place({0.5f, 1.0f}, {360.0f, 96.0f}, {0.0f, 0.0f});
+    engine::Text* level = AddLabel(pill->gameObject(), "LevelText", "Level 1", 58.0f);
+    RectOf(level)->SetStretch({20.0f, 0.0f, 20.0f, 0.0f});
     level->gameObject()->AddComponent<game::LevelNumberView>()->format = "Level {0}";
 
-    engine::Image* track = Panel(top, "ProgressBar", kTrack, 18.0f);
-    Rect(track)->Place({0.5f, 1.0f}, {520.0f, 36.0f}, {0.0f, -116.0f});
-    track->raycastTarget = false;
-    engine::Image* fill = Panel(track->gameObject(), "Fill", kGold, 14.0f);
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::FillMethod::Horizontal;
-    fill->SetFillAmount(0.0f);
-    fill->raycastTarget = false;
-    Rect(fill)->SetStretch({5.0f, 5.0f, 5.0f, 5.0f});
-    track->gameObject()->AddComponent<game::ProgressBarView>()->fillImage = fill;
+    engine::Image* fill = AddBar(top, "ProgressBar", theme::kGold);
+    engine::GameObject* track = fill->gameObject()->transform().Parent()->Owner();
+    RectOf(track->GetComponent<engine::Image>())->Place({0.5f, 1.0f}, {460.0f, 36.0f}, {0.0f, -116.0f});
+    track->AddComponent<game::ProgressBarView>()->fillImage = fill;
 
-    engine::Image* money = Panel(top, "Money", kPill, 40.0f);
-    Rect(money)->Place({1.0f, 1.0f}, {300.0f, 84.0f}, {-30.0f, 0.0f});
-    money->raycastTarget = false;
-    engine::Image* coin = Img(money->gameObject(), "Coin", "coin", kWhite);
-    Rect(coin)->Place({0.0f, 0.5f}, {76.0f, 76.0f}, {6.0f, 0.0f});
-    coin->raycastTarget = false;
-    engine::Text* moneyText = Label(money->gameObject(), "MoneyText", "0", 54.0f);
+    // Money on the right, the blocks and the keys under it; the wallet's changes rise into the
+    // money pill from the lane below it, clear of the level pill.
+    engine::Image* money = AddPill(top, "Money");
+    RectOf(money)->Place({1.0f, 1.0f}, {300.0f, 84.0f}, {-30.0f, 0.0f});
+    engine::Image* coin = AddIcon(money->gameObject(), "Coin", "coin");
+    RectOf(coin)->Place({0.0f, 0.5f}, {76.0f, 76.0f}, {6.0f, 0.0f});
+    engine::Text* moneyText = AddLabel(money->gameObject(), "MoneyText", "0", theme::kTypeValue);
     moneyText->alignment = engine::TextAlign::Right;
-    Rect(moneyText)->SetStretch({90.0f, 0.0f, 22.0f, 0.0f});
+    RectOf(moneyText)->SetStretch({90.0f, 0.0f, 22.0f, 0.0f});
     moneyText->gameObject()->AddComponent<game::MoneyView>()->floatingTextSpawner =
-        AddFloatingTexts(money->gameObject(), "MoneyChanges", {-250.0f, 0.0f}, {-250.0f, -90.0f}, 46.0f);
+        AddFloatingTexts(money->gameObject(), "MoneyChanges", {30.0f, -104.0f}, {30.0f, -64.0f}, 44.0f);
 
-    engine::Image* blocks = Panel(top, "Blocks", kPill, 34.0f);
-    Rect(blocks)->Place({1.0f, 1.0f}, {240.0f, 68.0f}, {-30.0f, -100.0f});
-    blocks->raycastTarget = false;
-    engine::Image* cube = Panel(blocks->gameObject(), "Cube", {0.70f, 0.50f, 0.30f, 1.0f}, 8.0f);
-    Rect(cube)->Place({0.0f, 0.5f}, {46.0f, 46.0f}, {14.0f, 0.0f});
-    cube->raycastTarget = false;
-    engine::Text* blocksText = Label(blocks->gameObject(), "BlocksText", "0", 44.0f);
+    engine::Image* blocks = AddPill(top, "Blocks");
+    RectOf(blocks)->Place({1.0f, 1.0f}, {240.0f, 68.0f}, {-30.0f, -150.0f});
+    engine::Image* cube = AddShape(blocks->gameObject(), "Cube", theme::kAccentBrown, 8.0f);
+    RectOf(cube)->Place({0.0f, 0.5f}, {46.0f, 46.0f}, {14.0f, 0.0f});
+    engine::Text* blocksText = AddLabel(blocks->gameObject(), "BlocksText", "0", 44.0f);
     blocksText->alignment = engine::TextAlign::Right;
-    Rect(blocksText)->SetStretch({70.0f, 0.0f, 20.0f, 0.0f});
+    RectOf(blocksText)->SetStretch({70.0f, 0.0f, 20.0f, 0.0f});
     blocksText->gameObject()->AddComponent<game::BlocksCountView>();
 
     engine::RectTransform* keys = engine::CreateUiObject("Keys", top);
-    keys->Place({1.0f, 1.0f}, {240.0f, 70.0f}, {-30.0f, -186.0f});
+    keys->Place({1.0f, 1.0f}, {240.0f, 70.0f}, {-30.0f, -230.0f});
     for (int i = 0; i < 3; ++i) {
-        engine::Image* key = Img(keys->gameObject(), "Key" + std::to_string(i + 1), "key", kWhite);
-        Rect(key)->Place({0.0f, 0.5f}, {70.0f, 70.0f}, {10.0f + 80.0f * static_cast<float>(i), 0.0f});
-        key->raycastTarget = false;
+        engine::Image* key = AddIcon(keys->gameObject(), "Key" + std::to_string(i + 1), "key");
+        RectOf(key)->Place({0.0f, 0.5f}, {70.0f, 70.0f}, {10.0f + 80.0f * static_cast<float>(i), 0.0f});
     }
     keys->gameObject()->AddComponent<game::KeysCountDisplay>();
 }
@@ -170,29 +133,29 @@ void BuildTopBar(engine::GameObject* hud) {
 // The purchase row stands above the banner strip at the bottom of the screen (150 units high).
 constexpr float kPurchaseRowBottom = 175.0f;
 
+// A purchase button, 320 × 260, in rows from the bottom: the price (or, while it is offered for an
+// ad, the AD badge in its place), the caption, the icon, the level.
 template <class T>
 T* BuildPurchaseButton(engine::GameObject* hud, const char* name, const char* icon, const char* caption, int index) {
-    engine::Image* back = Panel(hud, name, kGreen, 40.0f);
-    Rect(back)->Place({0.5f, 0.0f}, {320.0f, 260.0f}, {-340.0f + 340.0f * static_cast<float>(index), kPurchaseRowBottom});
-    MakeButton(back);
-    engine::GameObject* b = back->gameObject();
-    engine::Text* level = Label(b, "Level", "lvl. 1", 40.0f);
-    Rect(level)->Place({0.5f, 1.0f}, {280.0f, 56.0f}, {0.0f, -12.0f});
-    engine::Image* picture = Img(b, "Icon", icon, kWhite);
-    Rect(picture)->Place({0.5f, 0.5f}, {100.0f, 100.0f}, {0.0f, 22.0f});
-    picture->raycastTarget = false;
-    engine::Text* title = Label(b, "Caption", caption, 32.0f, kWhite, engine::FontFace::Regular);
-    Rect(title)->Place({0.5f, 0.5f}, {290.0f, 44.0f}, {0.0f, -44.0f});
-    engine::Image* coin = Img(b, "Coin", "coin", kWhite);
-    Rect(coin)->Place({0.5f, 0.0f}, {58.0f, 58.0f}, {-70.0f, 14.0f});
-    coin->raycastTarget = false;
-    engine::Text* price = Label(b, "Price", "0", 50.0f);
+    engine::Button* button = WithClick(AddButton(hud, name, ButtonKind::Primary));
+    RectOf(button)->Place({0.5f, 0.0f}, {320.0f, 260.0f}, {-340.0f + 340.0f * static_cast<float>(index), kPurchaseRowBottom});
+    engine::GameObject* b = button->gameObject();
+    engine::Text* level = AddLabel(b, "Level", "lvl. 1", theme::kTypeLabel);
+    RectOf(level)->Place({0.5f, 1.0f}, {280.0f, 48.0f}, {0.0f, -8.0f});
+    engine::Image* picture = AddIcon(b, "Icon", icon);
+    picture->preserveAspect = true;
+    RectOf(picture)->Place({0.5f, 0.0f}, {84.0f, 84.0f}, {0.0f, 116.0f});
+    engine::Text* title = AddLabel(b, "Caption", caption, 32.0f, theme::kText, engine::FontFace::Regular);
+    RectOf(title)->Place({0.5f, 0.0f}, {290.0f, 38.0f}, {0.0f, 78.0f});
+    engine::Image* coin = AddIcon(b, "Coin", "coin");
+    RectOf(coin)->Place({0.5f, 0.0f}, {54.0f, 54.0f}, {-82.0f, 20.0f});
+    engine::Text* price = AddLabel(b, "Price", "0", 48.0f);
     price->alignment = engine::TextAlign::Left;
-    Rect(price)->Place({0.5f, 0.0f}, {170.0f, 66.0f}, {50.0f, 10.0f});
-    engine::Image* ad = Img(b, "AdBadge", "ad_badge", kWhite);
-    Rect(ad)->Place({0.5f, 0.0f}, {120.0f, 75.0f}, {0.0f, 10.0f});
-    ad->raycastTarget = false;
+    RectOf(price)->Place({0.5f, 0.0f}, {180.0f, 58.0f}, {40.0f, 18.0f});
+    engine::Image* ad = AddBadge(b, "AdBadge", "AD", theme::kOfferLip);
+    RectOf(ad)->Place({0.5f, 0.0f}, {120.0f, 54.0f}, {0.0f, 20.0f});
     ad->gameObject()->SetActive(false);
+    b->GetComponent<uikit::ButtonLook>()->offerShown = ad->gameObject();
 
     auto* upgrade = b->AddComponent<T>();
     upgrade->moneyIcon = coin;
@@ -210,25 +173,20 @@ engine::GameObject* BuildBadgeTemplate(engine::GameObject* root) {
     auto* display = badge->AddComponent<game::AboveTargetDisplay>();
     display->offset = {0.0f, 2.1f, 0.0f};
 
-    engine::Text* level = Label(badge, "Level", "Lvl 1", 40.0f);
+    engine::Text* level = AddLabel(badge, "Level", "Lvl 1", 40.0f);
     level->bestFit = false;
-    Rect(level)->Place({0.5f, 0.0f}, {180.0f, 56.0f});
+    RectOf(level)->Place({0.5f, 0.0f}, {180.0f, 56.0f});
 
-    engine::Image* upgrade = Img(badge, "UpgradeButton", "circle", kPurple);
-    Rect(upgrade)->Place({0.5f, 0.0f}, {70.0f, 70.0f}, {0.0f, 64.0f});
-    auto* button = MakeButton(upgrade);
-    engine::Image* timer = Img(upgrade->gameObject(), "Timer", "ring", kGold);
+    engine::Button* button = WithClick(uikit::AddIconButton(badge, "UpgradeButton", "arrow", ButtonKind::Offer));
+    RectOf(button)->Place({0.5f, 0.0f}, {76.0f, 76.0f}, {0.0f, 62.0f});
+    engine::GameObject* upgrade = button->gameObject();
+    engine::Image* timer = AddIcon(upgrade, "Timer", "ring", theme::kGold);
     timer->type = engine::Image::Type::Filled;
     timer->fillMethod = engine::FillMethod::Radial360;
     timer->fillOrigin = 2;
-    timer->raycastTarget = false;
-    Rect(timer)->SetStretch({-6.0f, -6.0f, -6.0f, -6.0f});
-    engine::Image* arrow = Img(upgrade->gameObject(), "Arrow", "arrow", kWhite);
-    Rect(arrow)->SetStretch({14.0f, 14.0f, 14.0f, 14.0f});
-    arrow->raycastTarget = false;
-    engine::Image* ad = Img(upgrade->gameObject(), "AdBadge", "ad_badge", kWhite);
-    Rect(ad)->Place({1.0f, 1.0f}, {40.0f, 25.0f}, {8.0f, 8.0f});
-    ad->raycastTarget = false;
+    RectOf(timer)->SetStretch({-8.0f, -8.0f, -8.0f, -8.0f});
+    engine::Image* ad = AddBadge(upgrade, "AdBadge", "AD", theme::kOfferLip);
+    RectOf(ad)->Place({1.0f, 1.0f}, {50.0f, 30.0f}, {14.0f, 10.0f});
 
     auto* view = badge->AddComponent<game::ToolUIView>();
     view->levelView = level;
@@ -238,24 +196,24 @@ engine::GameObject* BuildBadgeTemplate(engine::GameObject* root) {
     return badge;
 }
 
-void BuildEarnedMoney(engine::GameObject* root, game::UIManger& ui) {
+game::EarnedMoneyViewController* BuildEarnedMoney(engine::GameObject* root) {
     engine::RectTransform* layer = engine::CreateUiObject("EarnedMoney", root);
     layer->SetStretch();
     engine::GameObject* object = layer->gameObject();
     for (int i = 0; i < 8; ++i) {
         engine::RectTransform* viewRect = engine::CreateUiObject("Income" + std::to_string(i + 1), object);
         viewRect->SetSize({320.0f, 90.0f});
-        engine::Text* text = Label(viewRect->gameObject(), "Text", "$0", 60.0f, kGold);
+        engine::Text* text = AddLabel(viewRect->gameObject(), "Text", "$0", 64.0f, theme::kGold);
         text->bestFit = false;
-        Rect(text)->Place({0.5f, 0.5f}, {320.0f, 90.0f});
+        text->shadowOffset = {0.0f, -4.0f};
+        RectOf(text)->Place({0.5f, 0.5f}, {320.0f, 90.0f});
         auto* view = viewRect->gameObject()->AddComponent<game::EarnedMoneyView>();
         view->textDisplay = text;
         viewRect->gameObject()->SetActive(false);
     }
     for (int i = 0; i < 10; ++i) {
-        engine::Image* coin = Img(object, "FlyingCoin" + std::to_string(i + 1), "coin", kWhite);
-        Rect(coin)->Place({0.5f, 0.5f}, {72.0f, 72.0f});
-        coin->raycastTarget = false;
+        engine::Image* coin = AddIcon(object, "FlyingCoin" + std::to_string(i + 1), "coin");
+        RectOf(coin)->Place({0.5f, 0.5f}, {72.0f, 72.0f});
         coin->gameObject()->AddComponent<game::MoneySpriteView>();
         coin->gameObject()->SetActive(false);
     }
@@ -263,7 +221,7 @@ void BuildEarnedMoney(engine::GameObject* root, game::UIManger& ui) {
     target->Place({0.5f, 0.5f}, {10.0f, 10.0f}, {330.0f, 880.0f});
     auto* controller = object->AddComponent<game::EarnedMoneyViewController>();
     controller->moneyMovePoint = target;
-    ui.earnedMoneyViewController = controller;
+    return controller;
 }
 
 // ---- Pages -------------------------------------------------------------------------------------
@@ -277,25 +235,19 @@ engine::GameObject* PageObject(engine::GameObject* root, const char* name) {
 
 game::PageBoss* BuildBossPage(engine::GameObject* root) {
     engine::GameObject* page = PageObject(root, "BossPage");
-    engine::Image* area = Img(page, "TapArea", nullptr, kClear);
-    Rect(area)->SetStretch();
+    engine::Image* area = AddShape(page, "TapArea", theme::kClear);
+    area->raycastTarget = true;
+    RectOf(area)->SetStretch();
     auto* tapButton = area->gameObject()->AddComponent<engine::Button>();
     tapButton->transition = engine::Selectable::Transition::None;
 
-    engine::Text* title = Label(page, "Title", "Tap to throw the boss!", 64.0f);
-    Rect(title)->Place({0.5f, 1.0f}, {960.0f, 110.0f}, {0.0f, -240.0f});
-    engine::Image* bar = Panel(page, "StrengthBar", kTrack, 26.0f);
-    Rect(bar)->Place({0.5f, 0.0f}, {760.0f, 64.0f}, {0.0f, 420.0f});
-    bar->raycastTarget = false;
-    engine::Image* fill = Panel(bar->gameObject(), "Fill", {0.95f, 0.35f, 0.25f, 1.0f}, 20.0f);
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::FillMethod::Horizontal;
-    fill->SetFillAmount(0.0f);
-    fill->raycastTarget = false;
-    Rect(fill)->SetStretch({6.0f, 6.0f, 6.0f, 6.0f});
-    engine::Image* hand = Img(page, "TapImage", "hand", kWhite);
-    Rect(hand)->Place({0.5f, 0.0f}, {220.0f, 220.0f}, {0.0f, 540.0f});
-    hand->raycastTarget = false;
+    engine::Text* title = AddLabel(page, "Title", "Tap to throw the boss!", theme::kTypeHeading);
+    RectOf(title)->Place({0.5f, 1.0f}, {960.0f, 110.0f}, {0.0f, -240.0f});
+    engine::Image* fill = AddBar(page, "StrengthBar", theme::kDanger);
+    RectOf(fill->gameObject()->transform().Parent()->Owner()->GetComponent<engine::Image>())
+        ->Place({0.5f, 0.0f}, {760.0f, 64.0f}, {0.0f, 420.0f});
+    engine::Image* hand = AddIcon(page, "TapImage", "hand");
+    RectOf(hand)->Place({0.5f, 0.0f}, {220.0f, 220.0f}, {0.0f, 540.0f});
 
     auto* boss = page->AddComponent<game::PageBoss>();
     boss->hitStrengthFill = fill;
@@ -310,21 +262,19 @@ game::PageBoss* BuildBossPage(engine::GameObject* root) {
 
 game::PageBonusLevel* BuildBonusPage(engine::GameObject* root) {
     engine::GameObject* page = PageObject(root, "BonusPage");
-    engine::Text* banner = Label(page, "Title", "BONUS LEVEL", 84.0f, kGold);
-    Rect(banner)->Place({0.5f, 1.0f}, {960.0f, 130.0f}, {0.0f, -200.0f});
-    engine::Text* timerText = Label(page, "Timer", "30", 110.0f);
-    Rect(timerText)->Place({0.5f, 1.0f}, {300.0f, 150.0f}, {0.0f, -340.0f});
+    engine::Text* banner = AddLabel(page, "Title", "BONUS LEVEL", theme::kTypeTitle, theme::kGold);
+    RectOf(banner)->Place({0.5f, 1.0f}, {960.0f, 130.0f}, {0.0f, -200.0f});
+    engine::Text* timerText = AddLabel(page, "Timer", "30", theme::kTypeHero);
+    RectOf(timerText)->Place({0.5f, 1.0f}, {300.0f, 150.0f}, {0.0f, -340.0f});
     auto* timer = timerText->gameObject()->AddComponent<game::Timer>();
     timer->timerDisplay = timerText;
 
-    engine::Image* start = Panel(page, "StartButton", kGreen, 50.0f);
-    Rect(start)->Place({0.5f, 0.0f}, {640.0f, 170.0f}, {0.0f, 300.0f});
-    auto* startButton = MakeButton(start);
-    Label(start->gameObject(), "Label", "Start digging", 62.0f);
-    engine::Text* prompt = Label(page, "TapToStart", "Dig as much as you can in 30 seconds!", 52.0f);
-    Rect(prompt)->Place({0.5f, 0.0f}, {960.0f, 100.0f}, {0.0f, 520.0f});
-    engine::Text* hint = Label(page, "TapHint", "Tap fast!", 80.0f, kGold);
-    Rect(hint)->Place({0.5f, 0.5f}, {800.0f, 140.0f}, {0.0f, -300.0f});
+    engine::Button* startButton = WithClick(AddButton(page, "StartButton", ButtonKind::Primary, "Start digging", 62.0f));
+    RectOf(startButton)->Place({0.5f, 0.0f}, {640.0f, 170.0f}, {0.0f, 300.0f});
+    engine::Text* prompt = AddLabel(page, "TapToStart", "Dig as much as you can in 30 seconds!", 52.0f);
+    RectOf(prompt)->Place({0.5f, 0.0f}, {960.0f, 100.0f}, {0.0f, 520.0f});
+    engine::Text* hint = AddLabel(page, "TapHint", "Tap fast!", 80.0f, theme::kGold);
+    RectOf(hint)->Place({0.5f, 0.5f}, {800.0f, 140.0f}, {0.0f, -300.0f});
     hint->gameObject()->SetActive(false);
 
     auto* bonus = page->AddComponent<game::PageBonusLevel>();
@@ -349,127 +299,149 @@ game::AdWheel* BuildWheel(engine::GameObject* parent) {
         const char* label;
     };
     constexpr std::array<Sector, 5> kSectors{{
-        {52.0f, 87.0f, {0.90f, 0.28f, 0.25f, 1.0f}, "2x"},
-        {17.3f, 52.0f, {0.98f, 0.58f, 0.18f, 1.0f}, "2.5x"},
-        {-17.3f, 17.3f, {0.30f, 0.78f, 0.32f, 1.0f}, "3x"},
-        {-52.0f, -17.3f, {0.98f, 0.58f, 0.18f, 1.0f}, "2.5x"},
-        {-87.0f, -52.0f, {0.90f, 0.28f, 0.25f, 1.0f}, "2x"},
+        {52.0f, 87.0f, theme::kAccentRed, "2x"},
+        {17.3f, 52.0f, theme::kAccentOrange, "2.5x"},
+        {-17.3f, 17.3f, theme::kAccentGreen, "3x"},
+        {-52.0f, -17.3f, theme::kAccentOrange, "2.5x"},
+        {-87.0f, -52.0f, theme::kAccentRed, "2x"},
     }};
     auto* adWheel = wheel->AddComponent<game::AdWheel>();
+    // A dark rim behind the sectors gives the half-disc an outline like every other panel.
+    engine::Image* rim = AddIcon(wheel, "Rim", "circle", theme::kCardRim);
+    rim->type = engine::Image::Type::Filled;
+    rim->fillMethod = engine::FillMethod::Radial360;
+    rim->fillOrigin = 3;
+    rim->SetFillAmount(0.5f);
+    engine::RectTransform* rimRect = RectOf(rim);
+    rimRect->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    rimRect->SetPivot({0.5f, 0.5f});
+    rimRect->SetSizeDelta({748.0f, 748.0f});
+    rimRect->SetAnchoredPosition({0.0f, 0.0f});
     for (std::size_t i = 0; i < kSectors.size(); ++i) {
         const Sector& s = kSectors[i];
-        engine::Image* segment = Img(wheel, "Segment" + std::to_string(i + 1), "circle", s.colour);
+        engine::Image* segment = AddIcon(wheel, "Segment" + std::to_string(i + 1), "circle", s.colour);
         segment->type = engine::Image::Type::Filled;
         segment->fillMethod = engine::FillMethod::Radial360;
         segment->fillOrigin = 2;  // from the top, clockwise
         segment->fillClockwise = true;
         segment->SetFillAmount((s.to - s.from) / 360.0f);
-        segment->raycastTarget = false;
         // Centred on the hub, so turning it about its pivot turns the sector about the hub.
-        engine::RectTransform* segmentRect = Rect(segment);
+        engine::RectTransform* segmentRect = RectOf(segment);
         segmentRect->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
         segmentRect->SetPivot({0.5f, 0.5f});
         segmentRect->SetSizeDelta({720.0f, 720.0f});
         segmentRect->SetAnchoredPosition({0.0f, 0.0f});
         segment->transform().SetLocalEulerAngles({0.0f, 0.0f, s.to});
         adWheel->segments[i] = segment;
-        engine::Text* label = Label(wheel, "Label" + std::to_string(i + 1), s.label, 44.0f);
-        const float mid = glm::radians(0.5f * (s.from + s.to));
-        Rect(label)->Place({0.5f, 0.0f}, {130.0f, 60.0f}, {-std::sin(mid) * 270.0f, std::cos(mid) * 270.0f});
     }
-    engine::Image* pointer = Panel(wheel, "Pointer", kWhite, 8.0f);
-    engine::RectTransform* pointerRect = Rect(pointer);
+    // Labels after every sector, so none is hidden under its neighbour.
+    for (std::size_t i = 0; i < kSectors.size(); ++i) {
+        const Sector& s = kSectors[i];
+        engine::Text* label = AddLabel(wheel, "Label" + std::to_string(i + 1), s.label, 48.0f);
+        const float mid = glm::radians(0.5f * (s.from + s.to));
+        RectOf(label)->Place({0.5f, 0.0f}, {140.0f, 64.0f}, {-std::sin(mid) * 270.0f, std::cos(mid) * 270.0f});
+        adWheel->labels[i] = label;
+    }
+    engine::Image* pointer = AddShape(wheel, "Pointer", theme::kText, 8.0f);
+    engine::RectTransform* pointerRect = RectOf(pointer);
     pointerRect->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
     pointerRect->SetPivot({0.5f, 0.0f});
     pointerRect->SetSizeDelta({18.0f, 360.0f});
     pointerRect->SetAnchoredPosition({0.0f, 0.0f});
-    pointer->raycastTarget = false;
-    engine::Image* hub = Img(wheel, "Hub", "circle", kInk);
-    Rect(hub)->Place({0.5f, 0.0f}, {70.0f, 70.0f}, {0.0f, -35.0f});
-    hub->raycastTarget = false;
+    engine::Image* hub = AddIcon(wheel, "Hub", "circle", theme::kInk);
+    RectOf(hub)->Place({0.5f, 0.0f}, {70.0f, 70.0f}, {0.0f, -35.0f});
     adWheel->pointer = pointerRect;
     return adWheel;
 }
 
+// One labelled line of the win's sum: a caption on the left, the value on the right.
+engine::Text* AddSumRow(engine::GameObject* panel, const char* name, const char* caption, float fromTop) {
+    engine::Image* row = AddShape(panel, name, theme::kCardInset, theme::kRadiusBadge);
+    RectOf(row)->Place({0.5f, 1.0f}, {820.0f, 100.0f}, {0.0f, fromTop});
+    engine::Text* text = AddLabel(row->gameObject(), "Caption", caption, theme::kTypeBody, theme::kTextMuted,
+                                  engine::FontFace::Regular);
+    text->alignment = engine::TextAlign::Left;
+    RectOf(text)->SetStretch({36.0f, 0.0f, 300.0f, 0.0f});
+    engine::Text* value = AddLabel(row->gameObject(), "Value", "1x", 60.0f, theme::kGold);
+    value->alignment = engine::TextAlign::Right;
+    RectOf(value)->SetStretch({400.0f, 0.0f, 36.0f, 0.0f});
+    return value;
+}
+
 game::PageWin* BuildWinPage(engine::GameObject* root) {
     engine::GameObject* page = PageObject(root, "WinPage");
-    Rect(Img(page, "Dim", nullptr, kDim))->SetStretch();
-    engine::Image* card = Panel(page, "Panel", kCard, 48.0f);
-    Rect(card)->Place({0.5f, 0.5f}, {980.0f, 1500.0f});
+    uikit::AddBackdrop(page);
+    engine::Image* card = AddCard(page, "Panel");
+    RectOf(card)->Place({0.5f, 0.5f}, {980.0f, 1500.0f});
     engine::GameObject* panel = card->gameObject();
+    uikit::AddCardHeader(card, "LEVEL COMPLETE!", 150.0f);
 
-    engine::Text* title = Label(panel, "Title", "LEVEL COMPLETE!", 84.0f, kGold);
-    Rect(title)->Place({0.5f, 1.0f}, {900.0f, 130.0f}, {0.0f, -40.0f});
-    engine::Image* earnedCoin = Img(panel, "EarnedCoin", "coin", kWhite);
-    Rect(earnedCoin)->Place({0.5f, 1.0f}, {80.0f, 80.0f}, {-120.0f, -190.0f});
-    earnedCoin->raycastTarget = false;
-    engine::Text* earned = Label(panel, "Earned", "0", 72.0f);
+    // What the level earned: the coins held at the finish.
+    engine::Text* earnedCaption = AddLabel(panel, "EarnedCaption", "Coins at the finish", theme::kTypeLabel,
+                                           theme::kTextMuted, engine::FontFace::Regular);
+    RectOf(earnedCaption)->Place({0.5f, 1.0f}, {800.0f, 50.0f}, {0.0f, -170.0f});
+    engine::Image* earnedCoin = AddIcon(panel, "EarnedCoin", "coin");
+    RectOf(earnedCoin)->Place({0.5f, 1.0f}, {80.0f, 80.0f}, {-120.0f, -225.0f});
+    engine::Text* earned = AddLabel(panel, "Earned", "0", 72.0f);
     earned->alignment = engine::TextAlign::Left;
-    Rect(earned)->Place({0.5f, 1.0f}, {300.0f, 100.0f}, {90.0f, -180.0f});
+    RectOf(earned)->Place({0.5f, 1.0f}, {300.0f, 100.0f}, {90.0f, -215.0f});
 
     // The wheel panel: the wheel, its live multiplier and the rewarded claim.
     engine::RectTransform* wheelRect = engine::CreateUiObject("WheelPanel", panel);
-    wheelRect->Place({0.5f, 1.0f}, {940.0f, 820.0f}, {0.0f, -300.0f});
+    wheelRect->Place({0.5f, 1.0f}, {940.0f, 820.0f}, {0.0f, -330.0f});
     engine::GameObject* wheelPanel = wheelRect->gameObject();
     auto* wheelGroup = wheelPanel->AddComponent<engine::CanvasGroup>();
     game::AdWheel* wheel = BuildWheel(wheelPanel);
-    engine::Text* live = Label(wheelPanel, "WheelMultiplier", "2x", 90.0f, kGold);
-    Rect(live)->Place({0.5f, 1.0f}, {400.0f, 120.0f}, {0.0f, -450.0f});
-    engine::Image* rewarded = Panel(wheelPanel, "ClaimWithRewardButton", kGreen, 50.0f);
-    Rect(rewarded)->Place({0.5f, 0.0f}, {680.0f, 170.0f}, {0.0f, 40.0f});
-    auto* rewardedButton = MakeButton(rewarded);
-    engine::Text* rewardedLabel = Label(rewarded->gameObject(), "Label", "CLAIM MORE", 60.0f);
-    Rect(rewardedLabel)->SetStretch({140.0f, 0.0f, 30.0f, 0.0f});
-    engine::Image* adBadge = Img(rewarded->gameObject(), "AdBadge", "ad_badge", kWhite);
-    Rect(adBadge)->Place({0.0f, 0.5f}, {120.0f, 75.0f}, {30.0f, 0.0f});
-    adBadge->raycastTarget = false;
+    engine::Text* live = AddLabel(wheelPanel, "WheelMultiplier", "2x", 90.0f, theme::kGold);
+    RectOf(live)->Place({0.5f, 1.0f}, {400.0f, 120.0f}, {0.0f, -450.0f});
+    engine::Button* rewardedButton = WithClick(AddButton(wheelPanel, "ClaimWithRewardButton", ButtonKind::Primary));
+    engine::GameObject* rewarded = rewardedButton->gameObject();
+    RectOf(rewardedButton)->Place({0.5f, 0.0f}, {680.0f, 170.0f}, {0.0f, 40.0f});
+    engine::Text* rewardedLabel = AddLabel(rewarded, "Label", "CLAIM MORE", 60.0f);
+    RectOf(rewardedLabel)->SetStretch({170.0f, theme::kButtonLipDepth, 30.0f, 0.0f});
+    engine::Image* adBadge = AddBadge(rewarded, "AdBadge", "AD", theme::kOffer);
+    RectOf(adBadge)->Place({0.0f, 0.5f}, {120.0f, 70.0f}, {34.0f, theme::kButtonLipDepth * 0.5f});
 
-    // The result rows that pop in after the claim.
-    engine::RectTransform* bossRow = engine::CreateUiObject("BossMultiplierRow", panel);
-    bossRow->Place({0.5f, 1.0f}, {800.0f, 100.0f}, {0.0f, -420.0f});
-    Label(bossRow->gameObject(), "Caption", "Boss multiplier", 50.0f, kWhite, engine::FontFace::Regular)->alignment =
-        engine::TextAlign::Left;
-    engine::Text* bossValue = Label(bossRow->gameObject(), "Value", "1x", 60.0f, kGold);
-    bossValue->alignment = engine::TextAlign::Right;
-    engine::RectTransform* rewardRow = engine::CreateUiObject("RewardMultiplierRow", panel);
-    rewardRow->Place({0.5f, 1.0f}, {800.0f, 100.0f}, {0.0f, -540.0f});
-    Label(rewardRow->gameObject(), "Caption", "Reward multiplier", 50.0f, kWhite, engine::FontFace::Regular)->alignment =
-        engine::TextAlign::Left;
-    engine::Text* rewardValue = Label(rewardRow->gameObject(), "Value", "1x", 60.0f, kGold);
-    rewardValue->alignment = engine::TextAlign::Right;
-    engine::Image* coins = Panel(panel, "EarnedCoinsPanel", kPill, 40.0f);
-    Rect(coins)->Place({0.5f, 1.0f}, {600.0f, 140.0f}, {0.0f, -680.0f});
-    engine::Image* coinIcon = Img(coins->gameObject(), "Coin", "coin", kWhite);
-    Rect(coinIcon)->Place({0.0f, 0.5f}, {100.0f, 100.0f}, {24.0f, 0.0f});
-    engine::Text* coinsValue = Label(coins->gameObject(), "Value", "0", 80.0f, kGold);
-    Rect(coinsValue)->SetStretch({130.0f, 0.0f, 20.0f, 0.0f});
+    // The sum that appears after the claim: coins × boss multiplier (+ coins × the wheel's, when
+    // an ad was watched) = the wallet's total.
+    engine::Text* bossValue = AddSumRow(panel, "BossMultiplierRow", "Boss multiplier", -350.0f);
+    engine::Text* rewardValue = AddSumRow(panel, "RewardMultiplierRow", "Reward multiplier", -470.0f);
+    engine::Image* coins = AddShape(panel, "EarnedCoinsPanel", theme::kCardInset, theme::kRadiusPill);
+    RectOf(coins)->Place({0.5f, 1.0f}, {820.0f, 160.0f}, {0.0f, -600.0f});
+    engine::Text* totalCaption = AddLabel(coins->gameObject(), "Caption", "TOTAL", theme::kTypeLabel, theme::kTextMuted);
+    totalCaption->alignment = engine::TextAlign::Left;
+    RectOf(totalCaption)->SetStretch({36.0f, 0.0f, 560.0f, 0.0f});
+    engine::Image* coinIcon = AddIcon(coins->gameObject(), "Coin", "coin");
+    RectOf(coinIcon)->Place({0.0f, 0.5f}, {100.0f, 100.0f}, {250.0f, 0.0f});
+    engine::Text* coinsValue = AddLabel(coins->gameObject(), "Value", "0", 80.0f, theme::kGold);
+    coinsValue->alignment = engine::TextAlign::Right;
+    RectOf(coinsValue)->SetStretch({370.0f, 0.0f, 36.0f, 0.0f});
     auto* coinsPanel = coins->gameObject()->AddComponent<uikit::EarnedCoinsPanel>();
     coinsPanel->_txtValue = coinsValue;
     coinsPanel->_updateDuration = 1.0f;
     coinsPanel->numberFormat = [](int n) { return game::LevelManager::GetNumberAbbreviations(n); };
 
-    engine::Image* plain = Panel(panel, "ClaimButton", glm::vec4(1.0f, 1.0f, 1.0f, 0.12f), 36.0f);
-    Rect(plain)->Place({0.5f, 0.0f}, {420.0f, 110.0f}, {0.0f, 230.0f});
-    auto* plainButton = MakeButton(plain);
-    Label(plain->gameObject(), "Label", "No, thanks", 46.0f, kWhite, engine::FontFace::Regular);
+    engine::Button* plainButton =
+        WithClick(AddButton(panel, "ClaimButton", ButtonKind::Secondary, "No, thanks", theme::kTypeLabel));
+    engine::GameObject* plain = plainButton->gameObject();
+    RectOf(plainButton)->Place({0.5f, 0.0f}, {420.0f, 110.0f}, {0.0f, 250.0f});
 
-    engine::Image* next = Panel(panel, "NextButton", kGreen, 50.0f);
-    Rect(next)->Place({0.5f, 0.0f}, {680.0f, 170.0f}, {0.0f, 60.0f});
-    auto* nextButton = MakeButton(next);
-    Label(next->gameObject(), "Label", "NEXT LEVEL", 64.0f);
-    auto* loader = next->gameObject()->AddComponent<framework::LoadSceneButton>();
+    engine::Button* nextButton = WithClick(AddButton(panel, "NextButton", ButtonKind::Primary, "NEXT LEVEL", theme::kTypeHeading));
+    engine::GameObject* next = nextButton->gameObject();
+    RectOf(nextButton)->Place({0.5f, 0.0f}, {680.0f, 170.0f}, {0.0f, 60.0f});
+    auto* loader = next->AddComponent<framework::LoadSceneButton>();
     loader->sceneLoad = framework::SceneName::Level;
 
     auto* win = page->AddComponent<game::PageWin>();
     win->earnedCoinsPanel = coinsPanel;
-    win->bossMultiplierView = bossRow->gameObject();
-    win->rewardMultiplierView = rewardRow->gameObject();
+    win->bossMultiplierView = RectOf(bossValue)->transform().Parent()->Owner();
+    win->rewardMultiplierView = RectOf(rewardValue)->transform().Parent()->Owner();
     win->bossMultiplierDisplay = bossValue;
     win->rewardMultiplierDisplay = rewardValue;
-    win->nextButton = GroupOf(next);
-    win->claimButton = GroupOf(plain);
-    win->claimWithRewardButton = GroupOf(rewarded);
-    rewarded->gameObject()->AddComponent<game::ButtonTransparencyBasedOnAdAvailability>();  // dim until an ad loaded
+    win->nextButton = GroupOf(nextButton);
+    win->claimButton = GroupOf(plainButton);
+    win->claimWithRewardButton = GroupOf(rewardedButton);
+    rewarded->AddComponent<game::ButtonTransparencyBasedOnAdAvailability>();  // dim until an ad loaded
     win->adWheel = wheel;
     win->wheelPanel = wheelGroup;
     win->wheelMultiplierDisplay = live;
@@ -486,37 +458,37 @@ game::PageWin* BuildWinPage(engine::GameObject* root) {
     nextButton->onClick.Add([loaderRef] {
         if (framework::LoadSceneButton* l = loaderRef.Get()) l->LoadLevel();
     });
-    plain->gameObject()->SetActive(false);
-    next->gameObject()->SetActive(false);
+    plain->SetActive(false);
+    next->SetActive(false);
     page->SetActive(false);
     return win;
 }
 
 engine::GameObject* BuildInterstitialNotice(engine::GameObject* root) {
-    engine::Image* dim = Img(root, "InterstitialNotice", nullptr, kDim);
-    Rect(dim)->SetStretch();
-    engine::Image* card = Panel(dim->gameObject(), "Card", kCard, 40.0f);
-    Rect(card)->Place({0.5f, 0.5f}, {760.0f, 260.0f});
-    Label(card->gameObject(), "Label", "Advertisement coming up...", 54.0f);
+    engine::Image* dim = uikit::AddBackdrop(root, "InterstitialNotice");
+    engine::Image* card = AddCard(dim->gameObject(), "Card");
+    RectOf(card)->Place({0.5f, 0.5f}, {760.0f, 260.0f});
+    engine::Text* label = AddLabel(card->gameObject(), "Label", "Advertisement coming up...", 54.0f);
+    RectOf(label)->SetStretch({40.0f, 20.0f, 40.0f, 20.0f});
     dim->gameObject()->SetActive(false);
     return dim->gameObject();
 }
 
 // The first-time walkthrough over the HUD: a line of text above the buttons and a hand whose
-// fingertip (the pivot) points; neither takes touches.
+// fingertip (the pivot) points; neither takes touches. The hand hangs upside down from its
+// fingertip, so when it points at a purchase button it covers the button's top, not the price.
 void BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game::BuyToolButton* buy) {
     auto* tutorial = hud->AddComponent<game::Tutorial>();
-    engine::Text* text = Label(hud, "TutorialText", "", 58.0f);
-    Rect(text)->Place({0.5f, 0.0f}, {980.0f, 130.0f}, {0.0f, 470.0f});
-    text->raycastTarget = false;
+    engine::Text* text = AddLabel(hud, "TutorialText", "", 58.0f);
+    RectOf(text)->Place({0.5f, 0.0f}, {980.0f, 130.0f}, {0.0f, 640.0f});
     text->gameObject()->SetActive(false);
-    engine::Image* hand = Img(hud, "TutorialPointer", "hand", kWhite);
-    Rect(hand)->Place({0.5f, 0.5f}, {170.0f, 170.0f});
-    Rect(hand)->SetPivot({0.42f, 0.9f});
-    hand->raycastTarget = false;
+    engine::Image* hand = AddIcon(hud, "TutorialPointer", "hand");
+    RectOf(hand)->Place({0.5f, 0.5f}, {170.0f, 170.0f});
+    RectOf(hand)->SetPivot({0.42f, 0.9f});
+    hand->transform().SetLocalEulerAngles({0.0f, 0.0f, 180.0f});
     hand->gameObject()->SetActive(false);
     tutorial->tutorialText = text;
-    tutorial->pointer = Rect(hand);
+    tutorial->pointer = RectOf(hand);
     tutorial->buyToolButton = buy;
     tutorial->canvasRect = canvas;
     tutorial->pageGameplay = hud->GetComponent<engine::CanvasGroup>();
@@ -525,20 +497,21 @@ void BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game:
 // Above every page: a dimmed, touch-eating screen with the offline card and a spinner.
 void BuildNoInternetPanel(engine::GameObject* root) {
     auto* controller = root->AddComponent<game::NoInternetPanel>();
-    engine::Image* dim = Img(root, "NoInternetPanel", nullptr, kDim);
-    Rect(dim)->SetStretch();
-    engine::Image* card = Panel(dim->gameObject(), "Card", kCard, 40.0f);
-    Rect(card)->Place({0.5f, 0.5f}, {820.0f, 640.0f});
-    engine::Image* icon = Img(card->gameObject(), "Icon", "no_signal", kGold);
-    Rect(icon)->Place({0.5f, 1.0f}, {170.0f, 170.0f}, {0.0f, -50.0f});
-    engine::Text* title = Label(card->gameObject(), "Title", "No internet connection", 58.0f);
-    Rect(title)->Place({0.5f, 1.0f}, {740.0f, 90.0f}, {0.0f, -240.0f});
-    engine::Text* body = Label(card->gameObject(), "Body", "Your miners wait for you.\nReconnect to keep digging!", 40.0f,
-                               kWhite, engine::FontFace::Regular);
-    Rect(body)->Place({0.5f, 1.0f}, {720.0f, 130.0f}, {0.0f, -340.0f});
-    engine::Image* spinner = Img(card->gameObject(), "Spinner", "spinner", kWhite);
-    Rect(spinner)->Place({0.5f, 0.0f}, {90.0f, 90.0f}, {0.0f, 40.0f});
-    spinner->raycastTarget = false;
+    engine::Image* dim = uikit::AddBackdrop(root, "NoInternetPanel");
+    engine::Image* card = AddCard(dim->gameObject(), "Card");
+    RectOf(card)->Place({0.5f, 0.5f}, {820.0f, 640.0f});
+    engine::Image* icon = AddIcon(card->gameObject(), "Icon", "no_signal", theme::kGold);
+    RectOf(icon)->Place({0.5f, 1.0f}, {170.0f, 170.0f}, {0.0f, -50.0f});
+    engine::Text* title = AddLabel(card->gameObject(), "Title", "No internet connection", 58.0f);
+    RectOf(title)->Place({0.5f, 1.0f}, {740.0f, 90.0f}, {0.0f, -240.0f});
+    engine::Text* body = AddLabel(card->gameObject(), "Body", "Your miners wait for you.\nReconnect to keep digging!",
+                                  theme::kTypeLabel, theme::kTextMuted, engine::FontFace::Regular);
+    RectOf(body)->Place({0.5f, 1.0f}, {720.0f, 130.0f}, {0.0f, -340.0f});
+    engine::Image* spinner = AddIcon(card->gameObject(), "Spinner", "spinner");
+    // Placed by its bottom edge, turned about its centre.
+    RectOf(spinner)->Place({0.5f, 0.0f}, {90.0f, 90.0f}, {0.0f, 40.0f});
+    RectOf(spinner)->SetPivot({0.5f, 0.5f});
+    RectOf(spinner)->SetAnchoredPosition({0.0f, 85.0f});
     auto* spin = spinner->gameObject()->AddComponent<uikit::RotatedObject>();
     spin->_rotationAxis = {0.0f, 0.0f, -1.0f};  // clockwise on screen
     spin->_speed = 240.0f;
@@ -561,17 +534,21 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     auto* buy = BuildPurchaseButton<game::BuyToolButton>(hud, "BuyButton", "pickaxe", "New miner", 0);
     BuildPurchaseButton<game::SpeedUpgradeButton>(hud, "SpeedButton", "lightning", "Speed", 1);
     BuildPurchaseButton<game::EarningUpgradeButton>(hud, "EarningButton", "dollar", "Income", 2);
-    BuildTutorial(hud, Rect(canvas), buy);
+    BuildTutorial(hud, RectOf(canvas), buy);
 
+    // Drawn in this order: the HUD and the bonus page, the floating incomes over them, then the
+    // modal pages and popups, which own the screen and cover the incomes.
     game::PageBonusLevel* bonus = BuildBonusPage(root);
+    game::EarnedMoneyViewController* incomes = BuildEarnedMoney(root);
     game::PageBoss* boss = BuildBossPage(root);
     game::PageWin* win = BuildWinPage(root);
     engine::GameObject* badgeTemplate = BuildBadgeTemplate(root);
     engine::GameObject* notice = BuildInterstitialNotice(root);
     BuildNoInternetPanel(root);
 
+    // Last, so that it finds every page when it is created.
     auto* ui = root->AddComponent<game::UIManger>();
-    BuildEarnedMoney(root, *ui);
+    ui->earnedMoneyViewController = incomes;
     ui->pageGameplay = hud->GetComponent<game::PageGameplay>();
     ui->pageBonusLevel = bonus;
     ui->pageBoss = boss;

@@ -12,15 +12,11 @@
 #include "game/mining/MiningServices.h"
 #include "game/mining/PrefsValueManager.h"
 #include "uikit/FloatingText.h"
+#include "uikit/Theme.h"
 
 namespace game {
 
 namespace {
-constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kGrey{0.5f, 0.5f, 0.5f, 1.0f};
-constexpr glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-constexpr glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
-
 template <class T>
 void TakeOwn(engine::Ref<T>& field, engine::GameObject* object) {
     if (!field.Get()) field = object->GetComponent<T>();
@@ -100,7 +96,7 @@ void MoneyView::UpdateMoneyCountView() {
     if (difference == 0) return;
     const std::string label = difference > 0 ? "+" + std::to_string(difference) : std::to_string(difference);
     if (uikit::FloatingTextSpawner* spawner = floatingTextSpawner.Get())
-        spawner->Spawn(label, difference > 0 ? kGreen : kRed);
+        spawner->Spawn(label, difference > 0 ? uikit::theme::kGain : uikit::theme::kLoss);
     prevMoneyCount = money;
 }
 
@@ -123,7 +119,7 @@ void KeysCountDisplay::UpdateKeyCountDisplay() {
     const framework::DataContainer* data = Data();
     const int keys = data ? data->Keys() : 0;
     for (std::size_t i = 0; i < keyImages.size(); ++i)
-        if (engine::Image* image = keyImages[i].Get()) image->color = static_cast<int>(i) < keys ? kWhite : kGrey;
+        if (engine::Image* image = keyImages[i].Get()) image->color = static_cast<int>(i) < keys ? uikit::theme::kText : uikit::theme::kUnlit;
 }
 
 // ---- ButtonClickImpact -------------------------------------------------------------------------

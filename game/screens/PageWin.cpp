@@ -18,6 +18,7 @@
 #include "game/mining/Money.h"
 #include "game/mining/PrefsValueManager.h"
 #include "uikit/EarnedCoinsPanel.h"
+#include "uikit/Theme.h"
 
 namespace game {
 
@@ -100,6 +101,10 @@ void AdWheel::StopRotate() {
     pointerRotateTweener.Stop();
     flashingSector_ = SectorForAngle(angle_);
     flashingTweener.Stop();
+    if (engine::Text* label = labels[static_cast<std::size_t>(flashingSector_)].Get()) {
+        label->color = uikit::theme::kInk;
+        label->outlineColor = uikit::theme::kText;
+    }
     engine::Image* segment = segments[static_cast<std::size_t>(flashingSector_)].Get();
     if (!segment) return;
     flashingTweener = engine::tween::To([segment] { return segment->color; }, [segment](glm::vec4 c) { segment->color = c; },

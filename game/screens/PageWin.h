@@ -44,6 +44,9 @@ public:
     float secondMultiplierAngle = 17.3f;
     float thirdMultiplierAngle = 52.0f;
     std::array<engine::Ref<engine::Image>, 5> segments;  // segment1 .. segment5
+    // The sectors' value labels, same order (optional): the frozen sector's label turns dark on
+    // a light outline, so it stays readable while its sector flashes white.
+    std::array<engine::Ref<engine::Text>, 5> labels;
 
     float CurrentMultiplier() const { return currentMultiplier_; }
     void StartRotate();

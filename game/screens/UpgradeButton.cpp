@@ -15,6 +15,7 @@
 #include "game/mining/PrefsValueManager.h"
 #include "game/mining/ToolsController.h"
 #include "uikit/FloatingText.h"
+#include "uikit/Theme.h"
 
 namespace game {
 
@@ -73,7 +74,7 @@ void UpgradeButton::UpdateTexts() { UpdateTextsOf(costDisplay.Get(), lvlDisplay.
 void UpgradeButton::TryUpgrade() {
     UpdateInteractableState();
     UpdateTexts();
-    if (uikit::FloatingTextSpawner* spawner = floatingTextSpawner.Get()) spawner->Spawn("+1", {0.0f, 1.0f, 0.0f, 1.0f});
+    if (uikit::FloatingTextSpawner* spawner = floatingTextSpawner.Get()) spawner->Spawn("+1", uikit::theme::kGain);
     punchTweener.Stop();
     engine::Transform* t = &transform();
     t->SetLocalScale(glm::vec3(1.0f));

@@ -127,6 +127,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     };
     Walk::SetScene(*this, scene);
     (parent ? parent->children_ : scene->roots_).push_back(std::move(self));
+    transform_.MarkStale();
 
     if (worldPositionStays) {
         transform_.SetPosition(pos);

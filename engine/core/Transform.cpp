@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -13,7 +14,33 @@ Transform* Transform::Parent() const {
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { localRotation_ = glm::quat(glm::radians(degrees)); }
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(glm::quat(glm::radians(degrees))); }
+
+void Transform::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    inverseStale_ = true;
+    for (const auto& child : owner_->children_) child->transform_.MarkStale();
+}
+
+const Transform::WorldValues& Transform::World() const {
+    if (!stale_ && FrameCaches::Enabled()) return world_;
+    if (const Transform* p = Parent()) {
+        const WorldValues& up = p->World();
+        world_.matrix = up.matrix * LocalMatrix();
+        world_.position = glm::vec3(up.matrix * glm::vec4(localPosition_, 1.0f));
+        world_.rotation = up.rotation * localRotation_;
+        world_.lossyScale = up.lossyScale * localScale_;
+    } else {
+        world_.matrix = LocalMatrix();
+        world_.position = localPosition_;
+        world_.rotation = localRotation_;
+        world_.lossyScale = localScale_;
+    }
+    stale_ = false;
+    inverseStale_ = true;
+    return world_;
+}
 
 glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -21,40 +48,33 @@ glm::mat4 Transform::LocalMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-    const Transform* p = Parent();
-    return p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    const WorldValues& w = World();
+    if (inverseStale_ || !FrameCaches::Enabled()) {
+        world_.inverse = glm::inverse(w.matrix);
+        inverseStale_ = false;
+    }
+    return world_.inverse;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
-
-glm::vec3 Transform::Position() const {
-    const Transform* p = Parent();
-    return p ? glm::vec3(p->LocalToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
-}
+glm::vec3 Transform::Position() const { return World().position; }
 
 void Transform::SetPosition(glm::vec3 world) {
     const Transform* p = Parent();
-    localPosition_ = p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+    SetLocalPosition(p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.0f)) : world);
 }
 
-glm::quat Transform::Rotation() const {
-    const Transform* p = Parent();
-    return p ? p->Rotation() * localRotation_ : localRotation_;
-}
+glm::quat Transform::Rotation() const { return World().rotation; }
 
 void Transform::SetRotation(glm::quat world) {
     const Transform* p = Parent();
-    localRotation_ = p ? glm::inverse(p->Rotation()) * world : world;
+    SetLocalRotation(p ? glm::inverse(p->Rotation()) * world : world);
 }
 
 glm::vec3 Transform::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
 void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
 
-glm::vec3 Transform::LossyScale() const {
-    const Transform* p = Parent();
-    return p ? p->LossyScale() * localScale_ : localScale_;
-}
+glm::vec3 Transform::LossyScale() const { return World().lossyScale; }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -74,6 +94,6 @@ void Transform::LookAt(glm::vec3 worldTarget, glm::vec3 up) {
     SetRotation(glm::quatLookAtLH(glm::normalize(dir), up));
 }
 
-void Transform::Rotate(glm::vec3 eulerDegrees) { localRotation_ = localRotation_ * glm::quat(glm::radians(eulerDegrees)); }
+void Transform::Rotate(glm::vec3 eulerDegrees) { SetLocalRotation(localRotation_ * glm::quat(glm::radians(eulerDegrees))); }
 
 }  // namespace engine

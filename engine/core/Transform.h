@@ -1,5 +1,12 @@
 // engine/core/Transform.h — an object's place in the hierarchy: local position, rotation
 // (quaternion) and scale, with conversions to and from world space through the parent chain.
+//
+// World values (matrix, position, rotation, lossy scale, inverse matrix) are cached and worked
+// out again only after this transform or one above it changed: a local setter or a new parent
+// marks the transform and everything under it stale. The cached values are computed with the
+// same operations, in the same order, as a walk up the chain, so they are bit for bit what an
+// uncached read gives. `FrameCaches` (engine/core/FrameCaches.h) turns the caches off for tests
+// that compare both ways.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -17,11 +24,20 @@ public:
     Transform* Parent() const;
 
     glm::vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        MarkStale();
+    }
     glm::quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(glm::quat q) { localRotation_ = q; }
+    void SetLocalRotation(glm::quat q) {
+        localRotation_ = q;
+        MarkStale();
+    }
     glm::vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+    void SetLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        MarkStale();
+    }
     glm::vec3 LocalEulerAngles() const;  // degrees
     void SetLocalEulerAngles(glm::vec3 degrees);
 
@@ -34,7 +50,7 @@ public:
     glm::vec3 LossyScale() const;
 
     glm::mat4 LocalMatrix() const;
-    glm::mat4 LocalToWorldMatrix() const;
+    glm::mat4 LocalToWorldMatrix() const { return World().matrix; }
     glm::mat4 WorldToLocalMatrix() const;
     glm::vec3 TransformPoint(glm::vec3 local) const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
@@ -47,11 +63,28 @@ public:
     void Translate(glm::vec3 worldDelta) { SetPosition(Position() + worldDelta); }
     void Rotate(glm::vec3 eulerDegrees);  // in local space
 
+    // The parent changed (GameObject::SetParent): the world values here and below are stale.
+    void MarkStale();
+
 private:
+    struct WorldValues {
+        glm::mat4 matrix{1.0f};
+        glm::mat4 inverse{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 position{0.0f};
+        glm::vec3 lossyScale{1.0f};
+    };
+    const WorldValues& World() const;
+
     GameObject* owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    // Invariant: a stale transform has only stale transforms under it (a child is refreshed
+    // only through its parent), so marking stops at the first one already stale.
+    mutable WorldValues world_;
+    mutable bool stale_ = true;
+    mutable bool inverseStale_ = true;
 };
 
 }  // namespace engine

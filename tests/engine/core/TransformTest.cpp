@@ -1,0 +1,96 @@
+// World values of transforms: what a cached read gives must be exactly what a walk up the parent
+// chain gives, after every kind of change (local setters, world setters, new parents).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/FrameCaches.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+struct WorldRead {
+    glm::mat4 matrix, inverse;
+    glm::vec3 position, scale, point;
+    glm::quat rotation;
+};
+
+WorldRead Read(const engine::Transform& t) {
+    return WorldRead{t.LocalToWorldMatrix(), t.WorldToLocalMatrix(), t.Position(), t.LossyScale(),
+                     t.TransformPoint({1.0f, 2.0f, 3.0f}), t.Rotation()};
+}
+
+bool SameBits(const WorldRead& a, const WorldRead& b) { return std::memcmp(&a, &b, sizeof(WorldRead)) == 0; }
+
+class TransformCache : public testsupport::EngineTest {};
+
+TEST_F(TransformCache, AMovedAncestorMovesWhatWasReadBelowIt) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid", root);
+    GameObject* leaf = GameObject::Create("leaf", mid);
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(leaf->transform().Position(), glm::vec3(1, 0, 0));
+
+    root->transform().SetLocalPosition({0, 5, 0});
+    EXPECT_EQ(leaf->transform().Position(), glm::vec3(1, 5, 0)) << "a read after the root moved";
+    mid->transform().SetLocalScale({2, 2, 2});
+    EXPECT_EQ(leaf->transform().Position(), glm::vec3(2, 5, 0));
+    EXPECT_EQ(leaf->transform().LossyScale(), glm::vec3(2, 2, 2));
+
+    // A new parent (keeping the world place, then not) is a move too.
+    GameObject* other = GameObject::Create("other");
+    other->transform().SetLocalPosition({10, 0, 0});
+    leaf->SetParent(other, true);
+    EXPECT_EQ(leaf->transform().Position(), glm::vec3(2, 5, 0));
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    leaf->SetParent(mid, false);
+    EXPECT_EQ(leaf->transform().Position(), glm::vec3(2, 5, 0));
+}
+
+// Seeded random edits over a small forest; after each, every transform read with the caches
+// must match, bit for bit, the same read worked out up the chain without them.
+TEST_F(TransformCache, EveryReadMatchesTheUncachedWalkAfterRandomEdits) {
+    engine::Random::Seed(1234);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 12; ++i) {
+        GameObject* parent = i < 2 ? nullptr : objects[static_cast<std::size_t>(engine::Random::Range(0, i))];
+        objects.push_back(GameObject::Create("o" + std::to_string(i), parent));
+    }
+    auto vec = [] { return glm::vec3(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f)); };
+    auto pick = [&] { return objects[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())))]; };
+
+    for (int step = 0; step < 400; ++step) {
+        GameObject* o = pick();
+        engine::Transform& t = o->transform();
+        switch (engine::Random::Range(0, 8)) {
+            case 0: t.SetLocalPosition(vec()); break;
+            case 1: t.SetLocalRotation(glm::normalize(glm::quat(glm::radians(vec() * 30.0f)))); break;
+            case 2: t.SetLocalScale(glm::vec3(0.5f) + glm::abs(vec()) * 0.3f); break;
+            case 3: t.SetPosition(vec()); break;
+            case 4: t.SetRotation(glm::quat(glm::radians(vec() * 20.0f))); break;
+            case 5: t.Rotate(vec() * 10.0f); break;
+            case 6: o->SetParent(pick(), engine::Random::Range(0, 2) == 1); break;
+            default: o->SetParent(nullptr, true); break;
+        }
+        // Read only some of them between edits, so stale and fresh caches mix.
+        for (GameObject* r : objects) {
+            if (engine::Random::Range(0, 3) == 0) continue;
+            const WorldRead cached = Read(r->transform());
+            WorldRead walked;
+            {
+                engine::ScopedFrameCachesOff off;
+                walked = Read(r->transform());
+            }
+            ASSERT_TRUE(SameBits(cached, walked)) << "step " << step << ", object " << r->Name();
+        }
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -19,15 +20,12 @@
 #include "game/liveops/AdsManager.h"
 #include "game/liveops/NotificationManager.h"
 #include "sdk/modules/SdkModules.h"
+#include "uikit/Theme.h"
+#include "uikit/Widgets.h"
 
 namespace content {
 
 namespace {
-
-constexpr glm::vec4 kNight{0.09f, 0.10f, 0.17f, 1.0f};
-constexpr glm::vec4 kCave{0.20f, 0.16f, 0.22f, 1.0f};
-constexpr glm::vec4 kGold{1.0f, 0.80f, 0.25f, 1.0f};
-constexpr glm::vec4 kTrack{0.05f, 0.05f, 0.09f, 0.85f};
 
 // The registry of every game sound, kept across scenes (a later copy removes itself).
 void placeSoundRegistry() {
@@ -52,56 +50,36 @@ void placeSoundRegistry() {
     sfx->footSteps = c.footSteps;
 }
 
-engine::Image* image(const char* name, engine::GameObject* parent, glm::vec4 color, const char* sprite = "white") {
-    auto* rect = engine::CreateUiObject(name, parent);
-    auto* img = rect->gameObject()->AddComponent<engine::Image>(sprite);
-    img->color = color;
-    return img;
-}
-
-engine::Text* text(const char* name, engine::GameObject* parent, std::string value, float size, glm::vec4 color) {
-    auto* rect = engine::CreateUiObject(name, parent);
-    auto* t = rect->gameObject()->AddComponent<engine::Text>(std::move(value));
-    t->fontSize = size;
-    t->color = color;
-    t->outlineWidth = size * 0.06f;
-    t->outlineColor = {0.05f, 0.03f, 0.08f, 1.0f};
-    return t;
-}
-
 void placeLoadingScreen() {
+    namespace theme = uikit::theme;
+    using uikit::RectOf;
     auto* canvas = engine::GameObject::Create("LoadingCanvas")->AddComponent<engine::Canvas>();
     canvas->sortOrder = -10;  // the consent panel and other start-up screens draw above it
     engine::GameObject* root = canvas->gameObject();
 
-    auto* sky = image("Background", root, kNight);
-    sky->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
-    auto* ground = image("Cave", root, kCave);
-    auto* groundRect = ground->gameObject()->GetComponent<engine::RectTransform>();
-    groundRect->SetAnchors({0.0f, 0.0f}, {1.0f, 0.42f});
-    groundRect->SetSizeDelta({0.0f, 0.0f});
+    // Night sky with the cave rising into it through a soft gradient (no hard horizon line).
+    RectOf(uikit::AddShape(root, "Background", theme::kNightSky))->SetStretch();
+    engine::Image* cave = uikit::AddIcon(root, "Cave", "fade_up", theme::kCaveShade);
+    engine::RectTransform* caveRect = RectOf(cave);
+    caveRect->SetAnchors({0.0f, 0.0f}, {1.0f, 0.62f});
+    caveRect->SetOffsetMin({-20.0f, -20.0f});  // its soft edges off the screen
+    caveRect->SetOffsetMax({20.0f, 0.0f});
 
-    auto* glow = image("Glow", root, {1.0f, 0.75f, 0.3f, 0.35f}, "glow");
-    glow->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.6f}, {900, 900});
-    auto* pick = image("Pickaxe", root, glm::vec4(1.0f), "pickaxe");
-    pick->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.62f}, {360, 360});
+    engine::Image* glow = uikit::AddIcon(root, "Glow", "glow", theme::kLampGlow);
+    RectOf(glow)->Place({0.5f, 0.6f}, {900, 900});
+    engine::Image* pick = uikit::AddIcon(root, "Pickaxe", "pickaxe");
+    RectOf(pick)->Place({0.5f, 0.62f}, {360, 360});
 
-    auto* title = text("Title", root, "GRAVELORN", 128.0f, kGold);
-    title->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.44f}, {1000, 200});
-    auto* tagline = text("Tagline", root, "Dig deep. Merge miners. Beat the boss.", 46.0f, {0.9f, 0.88f, 0.95f, 1.0f});
-    tagline->font = engine::FontFace::Regular;
-    tagline->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.385f}, {1000, 80});
+    engine::Text* title = uikit::AddLabel(root, "Title", "GRAVELORN", 128.0f, theme::kGold);
+    RectOf(title)->Place({0.5f, 0.44f}, {1000, 200});
+    engine::Text* tagline = uikit::AddLabel(root, "Tagline", "Dig deep. Merge miners. Beat the boss.", theme::kTypeBody,
+                                            theme::kTextMuted, engine::FontFace::Regular);
+    RectOf(tagline)->Place({0.5f, 0.385f}, {1000, 80});
 
-    auto* track = image("ProgressTrack", root, kTrack, "bar");
-    track->type = engine::Image::Type::Sliced;
-    track->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.16f}, {760, 56});
-    auto* fill = image("ProgressFill", track->gameObject(), kGold, "bar_fill");
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::FillMethod::Horizontal;
-    fill->SetFillAmount(0.0f);
-    fill->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({6, 6, 6, 6});
-    auto* caption = text("Caption", root, "Loading", 44.0f, glm::vec4(1.0f));
-    caption->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 0.11f}, {760, 70});
+    engine::Image* fill = uikit::AddBar(root, "ProgressTrack", theme::kGold);
+    RectOf(fill->gameObject()->transform().Parent()->Owner()->GetComponent<engine::Image>())->Place({0.5f, 0.16f}, {760, 56});
+    engine::Text* caption = uikit::AddLabel(root, "Caption", "Loading", 44.0f);
+    RectOf(caption)->Place({0.5f, 0.11f}, {760, 70});
 
     auto* screen = root->AddComponent<LoadingScreen>();
     screen->bar = fill;

@@ -86,6 +86,10 @@ std::vector<SpriteDef> Definitions() {
                  [](Canvas& c) { c.Fill(RoundRect({32, 16}, {30, 14}, 14), kWhite); }, {64, 32}});
     d.push_back({"bar_fill", {64, 32}, {15, 15, 15, 15},
                  [](Canvas& c) { c.Fill(RoundRect({32, 16}, {30, 14}, 14), kWhite); }, {64, 32}});
+    // Opaque at the bottom, clear at the top: stretched over a backdrop, it blends one colour
+    // into the one behind without a seam.
+    d.push_back({"fade_up", {16, 128}, {},
+                 [](Canvas& c) { c.Fill(RoundRect({8, 64}, {8, 64}, 0), Paint{glm::vec4(1, 1, 1, 0), kWhite}); }, {16, 128}});
     d.push_back({"circle", {128, 128}, {}, [](Canvas& c) { c.Fill(Circle({50, 50}, 48), kWhite); }});
     d.push_back({"circle_soft", {128, 128}, {}, [](Canvas& c) { c.FillRadial({50, 50}, 49, kWhite, 1.0f); }});
     d.push_back({"ring", {128, 128}, {}, [](Canvas& c) { c.Fill(Ring({50, 50}, 44, 8), kWhite); }});

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <stb/stb_image.h>
@@ -89,6 +90,36 @@ TEST(Screenshot, WindowOptionSetsTheHeadlessScreenAndThePictureSize) {
     EXPECT_EQ(glm::ivec3(corner[0], corner[1], corner[2]), glm::ivec3(0, 0, 255));
     stbi_image_free(pixels);
     EXPECT_EQ(engine::Screen::Size(), glm::ivec2(1536, 2048)) << "the picture leaves the screen size as it was";
+}
+
+TEST(Screenshot, LoadingScreenBlendsTheCaveIntoTheSkyWithoutASeam) {
+    testsupport::LogCapture log;
+    testsupport::TempDir dir;
+    app::Runtime runtime(testsupport::OfflineHeadless(dir.Path()));
+    app::Automation automation(runtime);
+    runtime.Start();
+    const auto path = dir.Path() / "boot.png";
+    json reply = automation.Handle({{"cmd", "screenshot"}, {"path", path.string()}});
+    ASSERT_TRUE(reply["ok"]) << reply.dump() << log.All();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr);
+    // Columns clear of the title, the bar and the glow: from the bottom to the top, no row differs
+    // from the next by more than a shade, and the bottom is lighter than the sky.
+    for (int x : {30, w / 2 - 480, w - 30}) {
+        int worst = 0, worstRow = 0;
+        for (int y = 1; y < h; ++y) {
+            const unsigned char* a = pixels + (static_cast<std::size_t>(y - 1) * w + x) * 3;
+            const unsigned char* b = pixels + (static_cast<std::size_t>(y) * w + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a[c] - b[c]) > worst) worst = std::abs(a[c] - b[c]), worstRow = y;
+        }
+        EXPECT_LE(worst, 3) << "a seam at row " << worstRow << " of column " << x;
+        const unsigned char* top = pixels + static_cast<std::size_t>(x) * 3;
+        const unsigned char* bottom = pixels + (static_cast<std::size_t>(h - 1) * w + x) * 3;
+        EXPECT_GT(bottom[0], top[0] + 10) << "the cave's warm shade at the bottom, column " << x;
+    }
+    stbi_image_free(pixels);
 }
 
 TEST(Screenshot, WindowSizeTextIsReadOnlyWhenWellFormed) {

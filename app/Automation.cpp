@@ -243,6 +243,28 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         return json{{"key", std::string(engine::KeyName(key))}, {"frame", e.FrameCount()}};
     });
 
+    AddCommand("stick", [&e](const json& cmd) {
+        // The on-screen joystick's two axes held at ("x", "y") for "frames" frames, then let go
+        // (unless "hold" is true), as a thumb on the stick would.
+        const double x = numberArg(cmd, "x"), y = numberArg(cmd, "y");
+        if (std::abs(x) > 1.0 || std::abs(y) > 1.0) throw CommandError("\"x\" and \"y\" must lie in -1..1");
+        const int frames = intArg(cmd, "frames", 1, 0, 1'000'000);
+        bool hold = false;
+        if (cmd.contains("hold")) {
+            if (!cmd["hold"].is_boolean()) throw CommandError("\"hold\" must be true or false");
+            hold = cmd["hold"].get<bool>();
+        }
+        engine::Input& in = e.GetInput();
+        in.SetVirtualAxis("Horizontal", static_cast<float>(x));
+        in.SetVirtualAxis("Vertical", static_cast<float>(y));
+        e.RunFrames(frames);
+        if (!hold) {
+            in.SetVirtualAxis("Horizontal", 0.0f);
+            in.SetVirtualAxis("Vertical", 0.0f);
+        }
+        return json{{"x", x}, {"y", y}, {"held", hold}, {"frame", e.FrameCount()}};
+    });
+
     AddCommand("screenshot", [this](const json& cmd) {
         if (!cmd.contains("path") || !cmd["path"].is_string() || cmd["path"].get<std::string>().empty())
             throw CommandError("\"path\" (a file name for the PNG) is required");

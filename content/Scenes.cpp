@@ -3,6 +3,7 @@
 #include "content/boot/BootScene.h"
 #include "content/mining/LevelScene.h"
 #include "content/screens/LevelScreens.h"
+#include "content/village/VillageScene.h"
 #include "content/gallery/GalleryScene.h"
 #include "content/sprites/Sprites.h"
 #include "engine/core/Engine.h"
@@ -25,8 +26,6 @@ void BuildLevel(engine::SceneBuild&) {
     BuildLevelScreens(world);
 }
 
-void BuildVillage(engine::SceneBuild&) {}
-
 }  // namespace
 
 void RegisterAll(engine::Engine& engine) {
@@ -39,8 +38,8 @@ void RegisterAll(engine::Engine& engine) {
     engine::UiResources::SetAtlas(atlas);
     engine.RegisterScene("InitScene", BuildInitScene);
     engine.RegisterScene("Level", BuildLevel);
-    engine.RegisterScene("VillageLevel", BuildVillage);
-    engine.RegisterScene("VillageLevel2", BuildVillage);
+    engine.RegisterScene("VillageLevel", BuildVillageScene);
+    engine.RegisterScene("VillageLevel2", BuildVillageScene);
     engine.RegisterScene("Gallery", BuildGalleryScene);
 }
 

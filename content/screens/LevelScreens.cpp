@@ -477,7 +477,7 @@ engine::GameObject* BuildInterstitialNotice(engine::GameObject* root) {
 // The first-time walkthrough over the HUD: a line of text above the buttons and a hand whose
 // fingertip (the pivot) points; neither takes touches. The hand hangs upside down from its
 // fingertip, so when it points at a purchase button it covers the button's top, not the price.
-void BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game::BuyToolButton* buy) {
+game::Tutorial* BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game::BuyToolButton* buy) {
     auto* tutorial = hud->AddComponent<game::Tutorial>();
     engine::Text* text = AddLabel(hud, "TutorialText", "", 58.0f);
     RectOf(text)->Place({0.5f, 0.0f}, {980.0f, 130.0f}, {0.0f, 640.0f});
@@ -492,6 +492,30 @@ void BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game:
     tutorial->buyToolButton = buy;
     tutorial->canvasRect = canvas;
     tutorial->pageGameplay = hud->GetComponent<engine::CanvasGroup>();
+    return tutorial;
+}
+
+// The way to the village on the right edge: hidden in the first level; from the second on it
+// glows with a pulsing hand until the village's own walkthrough is done (the tutorial decides).
+void BuildVillageButton(engine::GameObject* hud, game::Tutorial& tutorial) {
+    engine::Button* button = uikit::AddIconButton(hud, "VillageButton", "house", uikit::ButtonKind::Primary);
+    uikit::RectOf(button)->Place({1.0f, 0.55f}, {160.0f, 160.0f}, {-30.0f, 0.0f});
+    engine::Image* glow = uikit::AddIcon(button->gameObject(), "Highlight", "glow", uikit::theme::kGold);
+    uikit::RectOf(glow)->Place({0.5f, 0.5f}, {260.0f, 260.0f});
+    glow->gameObject()->SetActive(false);
+    engine::Text* caption = uikit::AddLabel(button->gameObject(), "Label", "Village", uikit::theme::kTypeSmall);
+    uikit::RectOf(caption)->Place({0.5f, 0.0f}, {180.0f, 44.0f}, {0.0f, -36.0f});
+    engine::Image* hand = uikit::AddIcon(button->gameObject(), "Pointer", "hand");
+    uikit::RectOf(hand)->Place({0.0f, 0.0f}, {130.0f, 130.0f}, {-30.0f, -40.0f});
+    hand->gameObject()->SetActive(false);
+    auto* loader = button->gameObject()->AddComponent<framework::LoadVillageSceneButton_ABTest>();
+    engine::Ref<framework::LoadVillageSceneButton_ABTest> ref(loader);
+    button->onClick.Add([ref] {
+        if (framework::LoadVillageSceneButton_ABTest* l = ref.Get()) l->LoadLevel();
+    });
+    tutorial.openVillageButton = button->gameObject();
+    tutorial.villageButtonBg = glow->gameObject();
+    tutorial.villageButtonPointer = hand->gameObject();
 }
 
 // Above every page: a dimmed, touch-eating screen with the offline card and a spinner.
@@ -534,7 +558,7 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     auto* buy = BuildPurchaseButton<game::BuyToolButton>(hud, "BuyButton", "pickaxe", "New miner", 0);
     BuildPurchaseButton<game::SpeedUpgradeButton>(hud, "SpeedButton", "lightning", "Speed", 1);
     BuildPurchaseButton<game::EarningUpgradeButton>(hud, "EarningButton", "dollar", "Income", 2);
-    BuildTutorial(hud, RectOf(canvas), buy);
+    BuildVillageButton(hud, *BuildTutorial(hud, RectOf(canvas), buy));
 
     // Drawn in this order: the HUD and the bonus page, the floating incomes over them, then the
     // modal pages and popups, which own the screen and cover the incomes.

@@ -108,7 +108,8 @@ engine::Routine Building::StartBuilding() {
             OnBuildingCompleted.Raise();
             co_return;
         }
-        co_await engine::WaitUntil{[wallet] { return wallet->BlocksCount() > 0; }};
+        // Only an empty wallet waits a frame: with blocks in hand the next one follows 0.03 s on.
+        if (wallet->BlocksCount() <= 0) co_await engine::WaitUntil{[wallet] { return wallet->BlocksCount() > 0; }};
         if (BuildingBlock* block = GetCurrentBlock()) {
             block->gameObject()->SetActive(true);
             block->SpawnAnimation();

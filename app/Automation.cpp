@@ -1,10 +1,14 @@
 #include "app/Automation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <istream>
+#include <limits>
 
 #include "app/Runtime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetworkReachability.h"
 #include "engine/store/KeyValueStore.h"
@@ -17,6 +21,14 @@ namespace app {
 namespace {
 
 using nlohmann::json;
+
+// One command runs at most this many frames (an hour of game at 60 frames per second), so every
+// line is answered while the asker still waits; longer runs are several commands.
+constexpr int kMaxFramesPerCommand = 216'000;
+// Points further out than this are not on any screen; the bound also keeps them finite as floats.
+constexpr double kMaxScreenCoordinate = 1e6;
+// The longest automation line; a command is a few hundred bytes.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -66,12 +78,30 @@ const engine::GameObject& requireObject(engine::Engine& e, const json& cmd) {
     return *g;
 }
 
-int intArg(const json& cmd, const char* key, int fallback, int min, int max) {
+// The integer in `v` when it lies in [min, max]. JSON integers arrive as signed or unsigned 64-bit
+// values; an unsigned one above the signed range must not wrap into a negative number.
+std::optional<std::int64_t> integerIn(const json& v, std::int64_t min, std::int64_t max) {
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned()) {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (max < 0 || u > static_cast<std::uint64_t>(max)) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i < min || i > max) return std::nullopt;
+    return i;
+}
+
+std::int64_t int64Arg(const json& cmd, const char* key, std::int64_t fallback, std::int64_t min, std::int64_t max) {
     if (!cmd.contains(key)) return fallback;
     if (!cmd[key].is_number_integer()) throw CommandError(std::string("\"") + key + "\" must be an integer");
-    long long v = cmd[key].get<long long>();
-    if (v < min || v > max) throw CommandError(std::string("\"") + key + "\" is out of range");
-    return static_cast<int>(v);
+    auto v = integerIn(cmd[key], min, max);
+    if (!v) throw CommandError(fmt::format("\"{}\" must be between {} and {}", key, min, max));
+    return *v;
+}
+
+int intArg(const json& cmd, const char* key, int fallback, int min, int max) {
+    return static_cast<int>(int64Arg(cmd, key, fallback, min, max));
 }
 
 double numberArg(const json& cmd, const char* key) {
@@ -94,14 +124,16 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
     locator_ = [](const engine::GameObject& g) { return engine::ScreenPositionOf(g); };
 
     AddCommand("step", [&e](const json& cmd) {
-        const int frames = intArg(cmd, "frames", 1, 0, 10'000'000);
+        const int frames = intArg(cmd, "frames", 1, 0, kMaxFramesPerCommand);
         e.RunFrames(frames);
         return json{{"frame", e.FrameCount()}};
     });
     AddCommand("advance", [this, &e](const json& cmd) {
         const double seconds = numberArg(cmd, "seconds");
-        if (seconds < 0 || seconds > 7 * 24 * 3600.0) throw CommandError("\"seconds\" must be between 0 and a week");
         if (!runtime_.SimulatedClock()) throw CommandError("advance needs a headless run");
+        const double limit = kMaxFramesPerCommand * runtime_.SimulatedClock()->Step();
+        if (seconds < 0 || seconds > limit)
+            throw CommandError(fmt::format("\"seconds\" must be between 0 and {} (split longer runs)", limit));
         e.RunFor(seconds);
         return json{{"frame", e.FrameCount()}, {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}};
     });
@@ -142,11 +174,13 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         auto& store = engine::KeyValueStore::Current();
         if (type.empty()) type = v.is_number_integer() ? "int" : v.is_number() ? "float" : v.is_string() ? "string" : "";
         if (type == "int" && v.is_number_integer()) {
-            long long n = v.get<long long>();
-            if (n < INT32_MIN || n > INT32_MAX) throw CommandError("an int value must fit in 32 bits");
-            store.SetInt(key, static_cast<int>(n));
+            auto n = integerIn(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+            if (!n) throw CommandError("an int value must fit in 32 bits");
+            store.SetInt(key, static_cast<int>(*n));
         } else if (type == "float" && v.is_number()) {
-            store.SetFloat(key, v.get<float>());
+            const double d = v.get<double>();
+            if (!(std::abs(d) <= std::numeric_limits<float>::max())) throw CommandError("a float value must fit in 32 bits");
+            store.SetFloat(key, static_cast<float>(d));
         } else if (type == "string" && v.is_string()) {
             store.SetString(key, v.get<std::string>());
         } else {
@@ -163,15 +197,25 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         engine::SimulatedClock* clock = runtime_.SimulatedClock();
         if ((cmd.contains("set") || cmd.contains("advance")) && !clock)
             throw CommandError("the wall clock can only be moved in a headless run");
+        // Checked before anything moves: a rejected command leaves the clock as it was.
+        std::optional<engine::WallTicks> set;
         if (cmd.contains("set")) {
             if (!cmd["set"].is_number_integer()) throw CommandError("\"set\" must be integer date-time ticks");
-            clock->SetUtcNow(cmd["set"].get<std::int64_t>());
+            set = integerIn(cmd["set"], engine::kMinWallTicks, engine::kMaxWallTicks);
+            if (!set) throw CommandError(fmt::format("\"set\" must be date-time ticks between {} and {}",
+                                                     engine::kMinWallTicks, engine::kMaxWallTicks));
         }
+        std::optional<engine::WallTicks> advance;
         if (cmd.contains("advance")) {
             const double seconds = numberArg(cmd, "advance");
             if (std::abs(seconds) > 3650.0 * 24 * 3600) throw CommandError("\"advance\" is out of range");
-            clock->AdvanceWall(seconds);
+            advance = static_cast<engine::WallTicks>(seconds * engine::kTicksPerSecond);
+            const engine::WallTicks from = set ? *set : clock->UtcNow();
+            if (*advance > engine::kMaxWallTicks - from || *advance < engine::kMinWallTicks - from)
+                throw CommandError("\"advance\" would move the clock outside the date range");
         }
+        if (set) clock->SetUtcNow(*set);
+        if (advance) clock->AdvanceWallTicks(*advance);
         return json{{"utcTicks", e.Clock().UtcNow()}, {"localTicks", e.Clock().LocalNow()},
                     {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}, {"timeScale", e.TimeScale()},
                     {"frame", e.FrameCount()}};
@@ -308,7 +352,7 @@ glm::vec2 Automation::PointOf(const json& cmd, const char* prefix) const {
         if (!cmd.contains(p)) throw CommandError("\"" + p + "\" is required (a path or [x, y])");
         const json& v = cmd[p];
         if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-            return {v[0].get<float>(), v[1].get<float>()};
+            return PointOf(json{{"x", v[0]}, {"y", v[1]}}, "");
         if (v.is_string()) return PointOf(json{{"path", v}}, "");
         throw CommandError("\"" + p + "\" must be a path or [x, y]");
     }
@@ -320,7 +364,8 @@ glm::vec2 Automation::PointOf(const json& cmd, const char* prefix) const {
         return *at;
     }
     const double x = numberArg(cmd, "x"), y = numberArg(cmd, "y");
-    if (std::abs(x) > 1e6 || std::abs(y) > 1e6) throw CommandError("the point is far outside the screen");
+    if (std::abs(x) > kMaxScreenCoordinate || std::abs(y) > kMaxScreenCoordinate)
+        throw CommandError("the point is far outside the screen");
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
@@ -345,9 +390,25 @@ json Automation::Handle(const json& command) {
 }
 
 std::string Automation::HandleLine(std::string_view line) {
-    json command = json::parse(line.begin(), line.end(), nullptr, false);
-    if (command.is_discarded()) return json{{"ok", false}, {"error", "the line is not valid JSON"}}.dump();
-    return Handle(command).dump(-1, ' ', false, json::error_handler_t::replace);
+    auto refuse = [](std::string error) { return json{{"ok", false}, {"error", std::move(error)}}.dump(); };
+    if (line.size() > kMaxLineBytes) return refuse(fmt::format("the line is longer than {} bytes", kMaxLineBytes));
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return refuse("the line is empty");
+    std::string why;
+    std::optional<json> command = engine::ParseJsonInput(line, why);
+    if (!command) return refuse("the line is " + why);
+    return Handle(*command).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool Automation::ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    bool any = false;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        any = true;
+        if (c == '\n') return true;
+        // One byte past the limit is enough for HandleLine to refuse the line; the rest is dropped.
+        if (line.size() <= kMaxLineBytes) line.push_back(static_cast<char>(c));
+    }
+    return any;
 }
 
 }  // namespace app

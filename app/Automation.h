@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <map>
 #include <string>
@@ -25,8 +26,12 @@ class Automation {
 public:
     explicit Automation(Runtime& runtime);
 
-    // Handles one line; returns the reply line (without a newline).
+    // Handles one line; returns the reply line (without a newline). Every line gets a reply, an
+    // empty or overlong one too (an error).
     std::string HandleLine(std::string_view line);
+    // Reads the next line of commands (false: the input is over). Of an overlong line it keeps
+    // only enough for HandleLine to refuse it, so a line without end cannot fill the memory.
+    static bool ReadLine(std::istream& in, std::string& line);
     nlohmann::json Handle(const nlohmann::json& command);
     bool QuitRequested() const { return quit_; }
 

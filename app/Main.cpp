@@ -20,10 +20,8 @@ namespace {
 int runCommands(Runtime& runtime, std::istream& in) {
     Automation automation(runtime);
     std::string line;
-    while (!automation.QuitRequested() && std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    while (!automation.QuitRequested() && Automation::ReadLine(in, line))
         std::cout << automation.HandleLine(line) << '\n' << std::flush;
-    }
     return 0;
 }
 

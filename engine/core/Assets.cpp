@@ -1,8 +1,9 @@
 #include "engine/core/Assets.h"
 
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
+
+#include "engine/core/Files.h"
+#include "engine/core/JsonInput.h"
 
 namespace engine {
 
@@ -38,15 +39,15 @@ std::optional<nlohmann::json> Assets::LoadJson(std::string_view name) {
         return std::nullopt;
     }
     const auto path = root() / (std::string(name) + ".json");
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) {
-        Log::Errorf("Settings asset '{}' is not valid JSON; using defaults.", path.string());
+    const FileRead file = ReadRegularFile(path);
+    if (file.status == ReadStatus::Missing) return std::nullopt;
+    if (!file.Ok()) {
+        Log::Errorf("Settings asset '{}' cannot be read: {}; using defaults.", path.string(), file.error);
         return std::nullopt;
     }
+    std::string why;
+    auto json = ParseJsonInput(file.bytes, why);
+    if (!json) Log::Errorf("Settings asset '{}' is {}; using defaults.", path.string(), why);
     return json;
 }
 

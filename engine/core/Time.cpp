@@ -1,6 +1,8 @@
 #include "engine/core/Time.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "engine/core/Engine.h"
@@ -33,7 +35,29 @@ SimulatedClock::SimulatedClock(double step, WallTicks utcStart) : step_(step), u
 WallTicks SimulatedClock::UtcNow() const {
     return utcStart_ + static_cast<WallTicks>(now_ * static_cast<double>(kTicksPerSecond)) + wallOffset_;
 }
-void SimulatedClock::SetUtcNow(WallTicks ticks) { wallOffset_ += ticks - UtcNow(); }
+void SimulatedClock::SetUtcNow(WallTicks ticks) {
+    // The offset is kept relative to the clock without it, which stays near its start for any
+    // run a test or a player makes; clamping the target keeps the sum in range.
+    const WallTicks target = std::clamp(ticks, kMinWallTicks, kMaxWallTicks);
+    wallOffset_ = target - (UtcNow() - wallOffset_);
+}
+
+void SimulatedClock::AdvanceWall(double seconds) {
+    if (std::isnan(seconds)) return;
+    const double ticks = seconds * static_cast<double>(kTicksPerSecond);
+    if (!(std::abs(ticks) < 9e18)) {  // beyond any date
+        SetUtcNow(ticks > 0 ? kMaxWallTicks : kMinWallTicks);
+        return;
+    }
+    AdvanceWallTicks(static_cast<WallTicks>(ticks));
+}
+
+void SimulatedClock::AdvanceWallTicks(WallTicks ticks) {
+    const WallTicks now = UtcNow();
+    // now is in range, so these differences cannot overflow.
+    SetUtcNow(ticks > 0 ? (ticks > kMaxWallTicks - now ? kMaxWallTicks : now + ticks)
+                        : (ticks < kMinWallTicks - now ? kMinWallTicks : now + ticks));
+}
 
 float Time::DeltaTime() { return Engine::Current().DeltaTime(); }
 float Time::UnscaledDeltaTime() { return Engine::Current().UnscaledDeltaTime(); }

@@ -15,6 +15,9 @@ namespace engine {
 using WallTicks = std::int64_t;
 inline constexpr WallTicks kTicksPerSecond = 10'000'000;
 inline constexpr WallTicks kUnixEpochTicks = 621'355'968'000'000'000;
+// The date range a wall clock can show: 0001-01-01 to the last tick of 9999-12-31.
+inline constexpr WallTicks kMinWallTicks = 0;
+inline constexpr WallTicks kMaxWallTicks = 3'155'378'975'999'999'999;
 
 class ClockSource {
 public:
@@ -48,8 +51,11 @@ public:
 
     double Step() const { return step_; }
     void SetStep(double step) { step_ = step; }
+    // Both keep the wall clock inside [kMinWallTicks, kMaxWallTicks]: a move past either end
+    // stops there, so no sum of offsets can overflow.
     void SetUtcNow(WallTicks ticks);
-    void AdvanceWall(double seconds) { wallOffset_ += static_cast<WallTicks>(seconds * kTicksPerSecond); }
+    void AdvanceWall(double seconds);
+    void AdvanceWallTicks(WallTicks ticks);
 
 private:
     double step_;

@@ -494,4 +494,21 @@ std::string UrlForLog(std::string_view url) {
     return out;
 }
 
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+    if (what.empty()) return;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+std::string RedactAddress(std::string text, std::string_view base, std::string_view label) {
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    ReplaceAll(text, base, label);
+    ReplaceAll(text, UrlForLog(base), label);
+    return text;
+}
+
 }  // namespace engine

@@ -131,4 +131,8 @@ private:
 // The URL without user credentials, query string or fragment: the only form that is logged.
 std::string UrlForLog(std::string_view url);
 
+// `text` with every mention of a service's base address (as given, and in its logged form)
+// replaced by `label`, for services whose address is not to appear in logs.
+std::string RedactAddress(std::string text, std::string_view base, std::string_view label);
+
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stb/stb_image_write.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/render/DriverAllocations.h"
 #include "engine/render/GlShaders.h"
@@ -379,11 +380,20 @@ public:
                 dst[x * 3 + 2] = src[x * 4 + 2];
             }
         }
-        if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
-            Log::Errorf("Renderer: cannot write screenshot '{}'", path);
-            return false;
+        // Encoded in memory and written with every error checked: the file writer of the PNG
+        // library reports success on a full disk.
+        std::string png;
+        const auto append = [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        };
+        std::string error;
+        if (!stbi_write_png_to_func(append, &png, w, h, 3, rgb.data(), w * 3) || png.empty()) {
+            error = "the picture could not be encoded";
+        } else if (WriteFileAtomically(path, png, error)) {
+            return true;
         }
-        return true;
+        Log::Errorf("Renderer: cannot write screenshot '{}': {}", path, error);
+        return false;
     }
 
     glm::u8vec4 ReadPixel(glm::ivec2 screen) override {

@@ -53,13 +53,56 @@ struct Statement {
     }
 };
 
-// Why opening a database failed: damage is moved aside, anything else is not ours to touch.
-enum class OpenResult { Ok, Damaged, Busy, ReadOnly, Failed };
+// Why opening a database failed. Only damage is moved aside; an unavailable file (full disk,
+// write limit, read-only file or folder, another process's lock) is a healthy save that cannot be
+// written just now, and is left exactly where it is.
+enum class OpenResult { Ok, Damaged, Unavailable };
 
-bool IsBusy(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+// The SQLite codes that say something about the machine rather than about the file's contents.
+bool IsEnvironmentFailure(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_INTERRUPT:
+        case SQLITE_PROTOCOL: return true;
+        default: return false;
+    }
 }
+
+// Something other than a regular file (a folder, a pipe, a device) where the database belongs;
+// opening a pipe would block forever, so this is decided before SQLite touches the path.
+bool IsNonRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+// A URI for SQLite that names `path` exactly, whatever characters it holds.
+std::string FileUri(const std::filesystem::path& path, std::string_view query) {
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else uri += c;
+    }
+    uri += query;
+    return uri;
+}
+
+bool HasWalContent(const std::filesystem::path& wal) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(wal, ec);
+    return !ec && size > 0;
+}
+
+// Flushes between attempts to reach a file that could not be written (about two seconds of frames).
+constexpr int kFlushesBetweenRetries = 120;
 
 bool PathExists(const std::filesystem::path& path) {
     std::error_code ec;
@@ -87,6 +130,10 @@ struct KeyValueStore::Impl {
     Statement begin, commit, rollback, upsert, erase, eraseAll;
     bool flushFailing = false;  // log a failing flush once, not every frame
     std::string lastError;
+    // The file at `path` could not be opened for writing, but memory holds everything it held
+    // (or it did not exist): flushes keep trying to reach it and then write what is pending.
+    bool waitingForDisk = false;
+    int flushesUntilRetry = 0;
 
     ~Impl() { CloseDatabase(); }
 
@@ -188,23 +235,14 @@ struct KeyValueStore::Impl {
 
     OpenResult Classify(int rc, std::string& why) {
         if (why.empty()) why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (IsBusy(rc)) return OpenResult::Busy;
-        if ((rc & 0xff) == SQLITE_NOMEM) return OpenResult::Failed;
-        return OpenResult::Damaged;
+        return IsEnvironmentFailure(rc) ? OpenResult::Unavailable : OpenResult::Damaged;
     }
 
-    // Opens and validates the file, creates the schema in an empty database and loads every row.
-    OpenResult OpenDatabase(std::string& why) {
-        const std::string file = path.string();
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            CloseDatabase();
-            if (!PathExists(path)) return OpenResult::Failed;  // nothing there to be damaged
-            return IsBusy(rc) ? OpenResult::Busy : OpenResult::Damaged;
-        }
+    // Checks that the open connection holds a sound database of ours; `fresh` says it is empty.
+    OpenResult Validate(bool& fresh, std::string& why) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+        int rc = SQLITE_OK;
 
         // quick_check reads every page, so garbage and truncation show up here rather than later.
         {
@@ -226,17 +264,35 @@ struct KeyValueStore::Impl {
         if ((rc = QueryInt("PRAGMA user_version", userVersion)) != SQLITE_OK) return Classify(rc, why);
         if ((rc = QueryInt("SELECT count(*) FROM sqlite_schema", tableCount)) != SQLITE_OK) return Classify(rc, why);
 
-        const bool fresh = tableCount == 0 && applicationId == 0 && userVersion == 0;
+        fresh = tableCount == 0 && applicationId == 0 && userVersion == 0;
         if (!fresh && (applicationId != kApplicationId || userVersion != kSchemaVersion)) {
             why = fmt::format("not a Gravelorn store (application id {:#x}, schema version {})",
                               static_cast<unsigned>(applicationId), userVersion);
             return OpenResult::Damaged;
         }
+        return OpenResult::Ok;
+    }
+
+    // Opens the file for writing, validates it, creates the schema in an empty database and, when
+    // `load`, loads every row into memory (otherwise memory is taken to be newer than the file).
+    OpenResult OpenDatabase(std::string& why, bool load) {
+        if (IsNonRegularFile(path)) {
+            why = "not a regular file";
+            return OpenResult::Damaged;
+        }
+        const std::string file = path.string();
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            CloseDatabase();
+            return IsEnvironmentFailure(rc) || !PathExists(path) ? OpenResult::Unavailable : OpenResult::Damaged;
+        }
+        bool fresh = false;
+        if (OpenResult checked = Validate(fresh, why); checked != OpenResult::Ok) return checked;
 
         if (sqlite3_db_readonly(db, "main") == 1) {
             why = "the file is read-only";
-            if (!fresh) LoadRows(why);
-            return OpenResult::ReadOnly;
+            return OpenResult::Unavailable;
         }
 
         // WAL with synchronous=NORMAL: a commit is in the OS's hands when it returns, which is
@@ -262,7 +318,7 @@ struct KeyValueStore::Impl {
                 Exec("ROLLBACK");
                 return Classify(rc, why);
             }
-        } else {
+        } else if (load) {
             rc = LoadRows(why);
             if (rc != SQLITE_OK) return Classify(rc, why);
         }
@@ -334,6 +390,32 @@ struct KeyValueStore::Impl {
         return SQLITE_OK;
     }
 
+    // Loads the rows of a file that cannot be opened for writing, through a read-only connection.
+    // Without a WAL to replay, an immutable open needs no lock or shared-memory file, which a
+    // read-only folder or a full disk would refuse. The connection is closed again.
+    bool LoadReadOnly(std::string& why) {
+        const bool walPending = HasWalContent(WithSuffix(path, "-wal"));
+        for (const bool immutable : {false, true}) {
+            if (immutable && walPending) break;  // it would skip the commits still in the WAL
+            const char* query = immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+            why.clear();
+            ClearMemory();
+            const std::string uri = FileUri(path, query);
+            int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            bool fresh = false;
+            bool loaded = false;
+            if (rc != SQLITE_OK) {
+                why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            } else if (Validate(fresh, why) == OpenResult::Ok) {
+                loaded = fresh || LoadRows(why) == SQLITE_OK;
+            }
+            CloseDatabase();
+            if (loaded) return true;
+        }
+        ClearMemory();
+        return false;
+    }
+
     // Renames the damaged file (and its WAL) to "<file>.damaged-<n>" with the first free n.
     bool MoveAside(std::filesystem::path& movedTo) {
         std::error_code ec;
@@ -358,6 +440,7 @@ struct KeyValueStore::Impl {
         presentCount = 0;
         deleteAllPending = false;
         flushFailing = false;
+        waitingForDisk = false;
     }
 
     bool Open(const std::filesystem::path& target) {
@@ -373,7 +456,7 @@ struct KeyValueStore::Impl {
         }
 
         std::string why;
-        OpenResult result = OpenDatabase(why);
+        OpenResult result = OpenDatabase(why, true);
         if (result == OpenResult::Damaged) {
             CloseDatabase();
             ClearMemory();
@@ -387,28 +470,39 @@ struct KeyValueStore::Impl {
             Log::Errorf("Key-value store {} is damaged ({}); moved it to {} and started an empty store",
                         path.string(), why, movedTo.string());
             why.clear();
-            result = OpenDatabase(why);
+            result = OpenDatabase(why, true);
         }
-        switch (result) {
-            case OpenResult::Ok: return true;
-            case OpenResult::ReadOnly:
-                Log::Errorf("Key-value store {}: {}; values are loaded but changes stay in memory only",
-                            path.string(), why);
-                break;
-            case OpenResult::Busy:
-                Log::Errorf("Key-value store {} is in use by another process ({}); keeping values in memory only",
-                            path.string(), why);
-                ClearMemory();
-                break;
-            case OpenResult::Damaged:
-            case OpenResult::Failed:
-                Log::Errorf("Key-value store {} cannot be opened ({}); keeping values in memory only",
-                            path.string(), why);
-                ClearMemory();
-                break;
+        if (result == OpenResult::Ok) return true;
+
+        CloseDatabase();
+        ClearMemory();
+        const bool exists = PathExists(path);
+        std::string readWhy;
+        if (!exists || LoadReadOnly(readWhy)) {
+            waitingForDisk = true;
+            flushesUntilRetry = kFlushesBetweenRetries;
+            Log::Errorf("Key-value store {} cannot be written ({}); {} and the game goes on, keeping changes in memory "
+                        "and saving them as soon as the file can be written",
+                        path.string(), why, exists ? "the saved values are loaded" : "there is no save yet");
+            return false;
+        }
+        Log::Errorf("Key-value store {} cannot be opened ({}; reading it: {}); the file is left untouched and this "
+                    "session is kept in memory only",
+                    path.string(), why, readWhy);
+        path.clear();
+        return false;
+    }
+
+    // Tries to open the file a store is waiting for; memory is newer than the file, so nothing is
+    // loaded and the pending changes are written by the flush that follows.
+    bool Reconnect() {
+        std::string why;
+        if (OpenDatabase(why, false) == OpenResult::Ok) {
+            waitingForDisk = false;
+            Log::Infof("Key-value store {}: the file can be written again; saving resumes", path.string());
+            return true;
         }
         CloseDatabase();
-        path.clear();
         return false;
     }
 
@@ -454,13 +548,19 @@ struct KeyValueStore::Impl {
         return ok;
     }
 
-    bool Flush() {
+    // `now`: try a waiting file at once (closing time) instead of on the next retry.
+    bool Flush(bool now = false) {
         if (dirty.empty() && !deleteAllPending) return true;
+        if (waitingForDisk) {
+            if (!now && --flushesUntilRetry > 0) return false;  // changes stay pending
+            flushesUntilRetry = kFlushesBetweenRetries;
+            if (!Reconnect()) return false;
+        }
         if (db) {
             if (!WriteDirty()) {
                 if (!flushFailing) {
-                    Log::Errorf("Key-value store {}: saving failed ({}); retrying at every flush", path.string(),
-                                lastError);
+                    Log::Errorf("Key-value store {}: saving failed ({}); the game goes on with the changes in memory "
+                                "and saves them as soon as it can", path.string(), lastError);
                 }
                 flushFailing = true;
                 return false;
@@ -477,7 +577,7 @@ KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 
 KeyValueStore::~KeyValueStore() {
     if (currentStore == this) currentStore = nullptr;
-    impl_->Flush();
+    impl_->Flush(true);
 }
 
 bool KeyValueStore::Open(const std::filesystem::path& path) {
@@ -486,13 +586,14 @@ bool KeyValueStore::Open(const std::filesystem::path& path) {
 }
 
 void KeyValueStore::Close() {
-    impl_->Flush();
+    impl_->Flush(true);
     impl_->CloseDatabase();
     impl_->ClearMemory();
     impl_->path.clear();
 }
 
 bool KeyValueStore::IsPersistent() const { return impl_->db != nullptr; }
+bool KeyValueStore::IsWaitingForDisk() const { return impl_->waitingForDisk; }
 const std::filesystem::path& KeyValueStore::Path() const { return impl_->path; }
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {

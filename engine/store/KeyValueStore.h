@@ -11,10 +11,15 @@
 //   everything changed since the previous Flush in one SQLite transaction (WAL journal), so every
 //   value set during a frame survives a kill of the process after that frame. A Flush with
 //   nothing dirty does nothing.
-// - A damaged or unreadable database (not SQLite, foreign schema, truncated, a directory) is
-//   renamed to "<file>.damaged-<n>", an error naming both paths is logged, and the store carries
-//   on with a fresh empty database. If no database can be created the store keeps working in
-//   memory only (and logs why). Nothing here throws.
+// - A damaged database (not SQLite, foreign schema, truncated, failing its integrity check, not a
+//   regular file) is renamed to "<file>.damaged-<n>", an error naming both paths is logged, and
+//   the store carries on with a fresh empty database.
+// - A healthy file that cannot be written (full disk, file-size limit, read-only file or folder,
+//   locked by another process) is not damage: it stays where it is, its values are loaded
+//   through a read-only connection, an error says the game goes on in memory, and flushes keep
+//   the changes pending and try the file again every couple of seconds; once it opens, every
+//   pending change is written. If even reading fails, the file is left untouched and the
+//   session stays in memory only. Nothing here throws.
 // - A failed Flush (disk full, locked) keeps the changes dirty and retries on the next Flush.
 // - Main thread only.
 //
@@ -43,12 +48,14 @@ public:
 
     // Opens (or creates, with its folders) the database at `path` and loads it, replacing what is
     // in memory. Returns true when the store is backed by a file afterwards, false when it fell
-    // back to memory only. An open database is flushed and closed first.
+    // back to memory (for now or for good). An open database is flushed and closed first.
     bool Open(const std::filesystem::path& path);
     // Flushes, closes the database and empties memory. The store stays usable (memory only).
     void Close();
     bool IsPersistent() const;  // backed by a database file
-    const std::filesystem::path& Path() const;  // empty when memory only
+    // The file could not be written at Open; flushes keep trying it (Path() names it).
+    bool IsWaitingForDisk() const;
+    const std::filesystem::path& Path() const;  // empty when memory only for good
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.f) const;

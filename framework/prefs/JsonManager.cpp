@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "framework/boot/AppCoreSettings.h"
 #include "framework/helpers/ServiceInstance.h"
@@ -10,12 +11,11 @@ namespace framework {
 
 namespace {
 
+// Stored texts come from disk, so they are read like any outside input.
 std::optional<nlohmann::json> parse(std::string_view text) {
-    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) {
-        engine::Log::Error("JSON: the text does not parse.");
-        return std::nullopt;
-    }
+    std::string why;
+    std::optional<nlohmann::json> j = engine::ParseJsonInput(text, why);
+    if (!j) engine::Log::Errorf("JSON: the text does not parse ({}).", why);
     return j;
 }
 

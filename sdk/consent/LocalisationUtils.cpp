@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "sdk/modules/LMSettingsAsset.h"
@@ -49,11 +50,13 @@ bool LocalisationUtils::IsGDPRApplied(const Location& location) {
 }
 
 bool LocalisationUtils::ParseAnswer(std::string_view body, Location& out, std::string& error) {
-    const auto answer = nlohmann::json::parse(body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
-        error = "the answer is not a JSON object";
+    std::string why;
+    const auto parsed = engine::ParseJsonInput(body, why);
+    if (!parsed || !parsed->is_object()) {
+        error = "the answer is not a JSON object" + (parsed ? std::string() : " (" + why + ")");
         return false;
     }
+    const nlohmann::json& answer = *parsed;
     auto country = answer.find("countryCode");
     if (country == answer.end() || !country->is_string()) {
         error = "the answer has no \"countryCode\" text";
@@ -86,7 +89,10 @@ void LocalisationUtils::GetLocalisationCode(engine::HttpClient& client, std::fun
             }
             if (callback) callback(location);
         })
-        .Catch([callback](const engine::HttpError& error) { Fail(callback, error.message); });
+        .Catch([callback, base](const engine::HttpError& error) {
+            // The service's address is a setting that stays out of the log.
+            Fail(callback, engine::RedactAddress(error.message, base, "<geolocation service>"));
+        });
 }
 
 }  // namespace sdk

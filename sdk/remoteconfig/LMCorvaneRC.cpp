@@ -1,9 +1,11 @@
 #include "sdk/remoteconfig/LMCorvaneRC.h"
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/core/Device.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Time.h"
 #include "sdk/analytics/LMAnalytics.h"
 #include "sdk/remoteconfig/Iso8601.h"
@@ -199,7 +201,10 @@ void LMCorvaneRC::ReadCache() {
 }
 
 void LMCorvaneRC::ReadResponse(const std::string& body) {
-    const json parsed = json::parse(body);  // not JSON: the failure path
+    std::string why;
+    const std::optional<json> answer = engine::ParseJsonInput<json>(body, why);
+    if (!answer) throw std::runtime_error("the A/B-test answer is " + why);  // the failure path
+    const json& parsed = *answer;
     responseAbtest_.reset();
     responseConfigs_.clear();
     if (!parsed.is_array() && !parsed.is_object())

@@ -10,16 +10,6 @@ namespace sdk {
 LMRemoteConfigSettings& LMRemoteConfigSettings::settings() { return LMSettingsAsset<LMRemoteConfigSettings>::Get(); }
 LMApiSettings& LMApiSettings::settings() { return LMSettingsAsset<LMApiSettings>::Get(); }
 
-namespace {
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-    if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
-}  // namespace
-
 std::string LMRemoteConfigSettings::ServiceBase() {
     std::string base = settings().abTestBaseUrl;
     while (!base.empty() && base.back() == '/') base.pop_back();
@@ -27,10 +17,7 @@ std::string LMRemoteConfigSettings::ServiceBase() {
 }
 
 std::string LMRemoteConfigSettings::RedactServiceBase(std::string text, std::string_view label) {
-    const std::string base = ServiceBase();
-    ReplaceAll(text, base, label);
-    ReplaceAll(text, engine::UrlForLog(base), label);
-    return text;
+    return engine::RedactAddress(std::move(text), ServiceBase(), label);
 }
 
 void LMRemoteConfigSettings::PrepareClient(engine::HttpClient& http, std::size_t maxResponseBytes) {

@@ -1,54 +1,25 @@
 #include "sdk/remoteconfig/RemoteConfigCache.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "engine/core/Device.h"
+#include "engine/core/Files.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 
 namespace sdk {
 
 namespace {
 
-// Writes `text` to a file beside `target`, flushes it to disk, then renames it over `target`.
+// Far above a real answer's size (a few kilobytes); a bigger file is not ours.
+constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 20;
+
 bool WriteAtomically(const std::filesystem::path& target, const std::string& text) {
-    std::filesystem::path temporary = target;
-    temporary += ".writing";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        engine::Log::Errorf("Remote config cache: cannot write {} ({})", temporary.string(), std::strerror(errno));
-        return false;
-    }
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    const int savedErrno = errno;
-    if (::close(fd) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temporary, target, ec);
-    if (!ok || ec) {
-        engine::Log::Errorf("Remote config cache: cannot replace {} ({}); the previous file is kept", target.string(),
-                            ec ? ec.message() : std::string(std::strerror(savedErrno)));
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    std::string error;
+    if (engine::WriteFileAtomically(target, text, error)) return true;
+    engine::Log::Errorf("Remote config cache: {}; the previous file is kept", error);
+    return false;
 }
 
 }  // namespace
@@ -76,19 +47,23 @@ void RemoteConfigCache::Initialize() {
 nlohmann::ordered_json RemoteConfigCache::GetRoot() {
     CheckInitialization();
     const auto path = CachePath();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::ordered_json root = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (in && !root.is_discarded() && root.is_object()) return root;
+    const engine::FileRead file = engine::ReadRegularFile(path, kMaxCacheBytes);
+    // Missing although just created: the folder cannot be written, which was logged already.
+    if (file.status == engine::ReadStatus::Missing) return EmptyDocument();
+    std::string why = file.error;
+    if (file.Ok()) {
+        auto root = engine::ParseJsonInput<nlohmann::ordered_json>(file.bytes, why);
+        if (root && root->is_object()) return std::move(*root);
+        if (root) why = "another kind of value";
+    }
 
     std::filesystem::path aside = path;
     aside += ".damaged";
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
-    engine::Log::Errorf("Remote config cache: {} is not a JSON object; moved to {} and started empty", path.string(),
-                        ec ? "(could not be moved: " + ec.message() + ")" : aside.string());
-    root = EmptyDocument();
+    engine::Log::Errorf("Remote config cache: {} is not a JSON object; moved to {} and started empty ({})", path.string(),
+                        ec ? "(could not be moved: " + ec.message() + ")" : aside.string(), why);
+    nlohmann::ordered_json root = EmptyDocument();
     WriteAtomically(path, root.dump());
     return root;
 }

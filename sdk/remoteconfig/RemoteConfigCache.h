@@ -4,7 +4,8 @@
 // - A missing file is created as {"":{}}.
 // - Writes go to a file beside it that is flushed to disk and then renamed over it, so a crash in
 //   the middle of a write leaves the previous file whole.
-// - A file that is not a JSON object is moved aside to "remoteConfig.json.damaged" (an error in
+// - A file that is not a JSON object (or is not a regular file, is over 1 MiB or is nested
+//   deeper than the outside-input limit) is moved aside to "remoteConfig.json.damaged" (an error in
 //   the log names both paths) and replaced by the empty document; nothing else is lost.
 // All access is synchronous, on the main thread.
 #pragma once

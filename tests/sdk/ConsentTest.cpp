@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/net/HttpClient.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -154,6 +155,12 @@ TEST_F(ConsentTest, WithoutAUsableLocationTheFlowCompletesWithConsent) {
         {"server down", {}, true},
         {"error status", [](tools::PublisherServices& s) { s.SetFault(tools::Endpoint::Geolocation, {tools::FaultMode::ErrorStatus}); }, false},
         {"garbage", [](tools::PublisherServices& s) { s.SetFault(tools::Endpoint::Geolocation, {tools::FaultMode::Garbage}); }, false},
+        // Copying or printing a value this deep would overflow the stack.
+        {"nested 200 KB deep", [](tools::PublisherServices& s) {
+             tools::Fault f{tools::FaultMode::Garbage};
+             f.body = std::string(100'000, '[') + std::string(100'000, ']');
+             s.SetFault(tools::Endpoint::Geolocation, f);
+         }, false},
         {"no country", [](tools::PublisherServices& s) {
              tools::Fault f{tools::FaultMode::MissingField};
              f.field = "countryCode";
@@ -175,6 +182,9 @@ TEST_F(ConsentTest, WithoutAUsableLocationTheFlowCompletesWithConsent) {
         EXPECT_EQ(Stored("hasGdprConsent"), 1);
         EXPECT_TRUE(log.Contains("An error happened when trying to get country code : "));
         EXPECT_TRUE(log.Contains("[LM TrackingAuthorization] Couldn't retrieve localisation code !"));
+        // The service's address is a setting that never reaches the log.
+        EXPECT_FALSE(log.Contains(engine::UrlForLog(sdktest::DeadServiceUrl()))) << log.All();
+        EXPECT_FALSE(log.Contains(engine::UrlForLog(services->BaseUrl()))) << log.All();
     }
 }
 

@@ -2,7 +2,10 @@
 // cohort rules, the value table, and the failure path.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -222,8 +225,11 @@ TEST_F(RemoteConfigTest, AFailedFetchAppliesTheCacheAndLeavesTheFileAsItWas) {
     };
     tools::Fault missingEnd{tools::FaultMode::MissingField};
     missingEnd.field = "endTs";
+    tools::Fault deep{tools::FaultMode::Garbage};
+    deep.body = std::string(100'000, '[') + std::string(100'000, ']');  // 200 KB of nested arrays
     const Case cases[] = {
         {"garbage body", {tools::FaultMode::Garbage}},
+        {"nested 200 KB deep", deep},
         {"missing endTs", missingEnd},
         {"error status", {tools::FaultMode::ErrorStatus}},
         {"connection cut", {tools::FaultMode::Fail}},
@@ -256,6 +262,51 @@ TEST_F(RemoteConfigTest, ADamagedCacheFileIsMovedAsideAndStartsEmpty) {
     aside += ".damaged";
     EXPECT_TRUE(std::filesystem::exists(aside));
     EXPECT_TRUE(log.Contains("is not a JSON object; moved to"));
+}
+
+// Whatever sits in the cache's place, the start goes on with the defaults and the next fetch
+// writes a good file again; nothing hangs, overflows or fills the memory.
+TEST_F(RemoteConfigTest, AnUnusableCacheFileIsMovedAsideWhateverItIs) {
+    const auto path = sdk::RemoteConfigCache::CachePath();
+    auto aside = path;
+    aside += ".damaged";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"nested 200 KB deep",
+         [&] { std::ofstream(path, std::ios::trunc) << std::string(100'000, '[') << std::string(100'000, ']'); }},
+        {"deep inside an entry",
+         [&] {
+             std::ofstream(path, std::ios::trunc) << R"({"base":{"type":"CONFIG","params":{"int_delay":)"
+                                                   << std::string(50'000, '[') << std::string(50'000, ']') << "}}}";
+         }},
+        {"larger than a cache can be",
+         [&] { std::ofstream(path, std::ios::trunc) << R"({"":{},"pad":")" << std::string(2 << 20, 'x') << R"("})"; }},
+        {"an endless source", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a folder", [&] { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextStart();
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(aside);
+        c.make();
+        services->SetFault(tools::Endpoint::AbTests, {tools::FaultMode::Fail});
+        Fetch();
+        EXPECT_EQ(Value("int_delay"), RemoteValue{60});
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        EXPECT_EQ(CacheText(), R"({"":{}})");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(aside)));
+        EXPECT_TRUE(log.Contains("is not a JSON object; moved to"));
+
+        services->ClearFaults();
+        services->SetAbTestEntries(json::array({Config("base", {{"int_delay", 45}})}));
+        Fetch();
+        EXPECT_EQ(Value("int_delay"), RemoteValue{45.0});
+    }
 }
 
 TEST_F(RemoteConfigTest, AWriteThatCannotFinishLeavesThePreviousFileWhole) {

@@ -1,10 +1,12 @@
 #include "engine/store/KeyValueStore.h"
 
+#include "support/DiskFaults.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,7 +233,8 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAnEmptyStore) {
     }
     GetParam().damage(file);
     const bool wasDirectory = fs::is_directory(file);
-    const std::string damagedBytes = wasDirectory ? std::string() : ReadFile(file);
+    const bool wasRegular = fs::is_regular_file(file);  // reading a pipe here would block
+    const std::string damagedBytes = wasRegular ? ReadFile(file) : std::string();
     WriteFile(dir.Path() / "prefs.db.damaged-1", "an earlier casualty");  // the next free number is 2
 
     LogCapture log;
@@ -250,7 +253,7 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAnEmptyStore) {
     EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
     ASSERT_TRUE(fs::exists(aside));
     EXPECT_EQ(fs::is_directory(aside), wasDirectory);
-    if (!wasDirectory) {
+    if (wasRegular) {
         EXPECT_EQ(ReadFile(aside), damagedBytes);
     }
     EXPECT_EQ(ReadFile(dir.Path() / "prefs.db.damaged-1"), "an earlier casualty");
@@ -283,6 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& f) {
                        fs::remove(f);
                        fs::create_directories(f / "inside");
+                   }},
+        // Opening a pipe for reading waits for a writer that never comes.
+        DamageCase{"Pipe",
+                   [](const fs::path& f) {
+                       fs::remove(f);
+                       ASSERT_EQ(mkfifo(f.c_str(), 0644), 0);
                    }}),
     [](const ::testing::TestParamInfo<DamageCase>& test) { return std::string(test.param.name); });
 
@@ -360,4 +369,142 @@ TEST(KeyValueStore, FlushedValuesSurviveSigkill) {
     EXPECT_EQ(store.GetString("LastTimeInGame"), "638000000000000000");
     EXPECT_EQ(store.GetFloat("AudioMasterVolume"), 0.25f);
     EXPECT_TRUE(Errors(log).empty()) << log.All();
+}
+
+// ---- A healthy save on a disk that cannot be written is not damage ---------------------------
+
+namespace {
+
+struct DiskFault {
+    const char* name;
+    bool (*apply)(testsupport::DiskFaults&);  // false: this machine cannot make the fault
+    void (*undo)(testsupport::DiskFaults&);
+};
+
+class UnwritableDisk : public ::testing::TestWithParam<DiskFault> {};
+
+constexpr int kSavedKeys = 200;
+
+void WriteSave(KeyValueStore& store) {
+    for (int i = 0; i < kSavedKeys; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+    store.SetInt("Money", 1234);
+    store.SetFloat("AudioMasterVolume", 0.5f);
+}
+
+void ExpectSave(const KeyValueStore& store) {
+    for (int i = 0; i < kSavedKeys; ++i)
+        ASSERT_EQ(store.GetString("key" + std::to_string(i)), std::string(100, 'a' + i % 26)) << i;
+    EXPECT_EQ(store.GetFloat("AudioMasterVolume"), 0.5f);
+}
+
+// Flushes as the frame loop would until one succeeds (the store retries every couple of seconds).
+bool FlushWithin(KeyValueStore& store, int frames) {
+    for (int i = 0; i < frames; ++i)
+        if (store.Flush()) return true;
+    return false;
+}
+
+bool AnythingMovedAside(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find("damaged") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// The fault comes between two runs: the next start must load the save, play on in memory, and
+// write everything once the disk can take it again.
+TEST_P(UnwritableDisk, BetweenRunsKeepsTheSaveAndWritesOnceItCan) {
+    testsupport::DiskFaults disk;
+    const fs::path file = disk.Path() / "prefs.db";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        WriteSave(store);
+        ASSERT_TRUE(store.Flush());
+    }
+    if (!GetParam().apply(disk)) GTEST_SKIP() << "this machine cannot make the fault without a mount";
+    LogCapture log;
+    {
+        KeyValueStore store;
+        EXPECT_FALSE(store.Open(file)) << disk.Kind();
+        EXPECT_TRUE(store.IsWaitingForDisk());
+        ExpectSave(store);
+        EXPECT_EQ(store.GetInt("Money"), 1234);
+        EXPECT_TRUE(log.Contains("the saved values are loaded and the game goes on")) << log.All();
+
+        store.SetInt("Money", 5000);  // the player plays on
+        store.SetInt("Level", 3);
+        EXPECT_FALSE(FlushWithin(store, 300));
+        EXPECT_TRUE(store.HasPendingChanges());
+
+        GetParam().undo(disk);
+        EXPECT_TRUE(FlushWithin(store, 300)) << log.All();
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(log.Contains("saving resumes")) << log.All();
+    }
+    EXPECT_FALSE(log.Contains("damaged")) << log.All();
+    EXPECT_FALSE(AnythingMovedAside(disk.Path()));
+
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    ExpectSave(store);
+    EXPECT_EQ(store.GetInt("Money"), 5000);
+    EXPECT_EQ(store.GetInt("Level"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyValueStore, UnwritableDisk,
+    ::testing::Values(DiskFault{"FullDisk", [](testsupport::DiskFaults& d) { return d.Fill(); },
+                                [](testsupport::DiskFaults& d) { d.Free(); }},
+                      DiskFault{"ReadOnlyFolder", [](testsupport::DiskFaults& d) { return d.ReadOnly(); },
+                                [](testsupport::DiskFaults& d) { d.Writable(); }}),
+    [](const ::testing::TestParamInfo<DiskFault>& test) { return std::string(test.param.name); });
+
+// The disk fills while the game runs: saving fails without harm and catches up when space returns.
+TEST(KeyValueStore, DiskFillingDuringPlayLosesNothing) {
+    testsupport::DiskFaults disk;
+    const fs::path file = disk.Path() / "prefs.db";
+    LogCapture log;
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        WriteSave(store);
+        ASSERT_TRUE(store.Flush());
+
+        ASSERT_TRUE(disk.Fill());
+        store.SetInt("Money", 777);
+        store.SetString("Large", std::string(256 << 10, 'L'));  // more than any slack left
+        EXPECT_FALSE(FlushWithin(store, 10)) << disk.Kind();
+        EXPECT_EQ(Errors(log).size(), 1u) << "said once: " << log.All();
+
+        disk.Free();
+        EXPECT_TRUE(store.Flush()) << log.All();
+    }
+    EXPECT_FALSE(AnythingMovedAside(disk.Path()));
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    ExpectSave(store);
+    EXPECT_EQ(store.GetInt("Money"), 777);
+    EXPECT_EQ(store.GetStringView("Large").size(), std::size_t{256} << 10);
+}
+
+// No file yet and no room to make one: the new game runs in memory and is saved later.
+TEST(KeyValueStore, FirstStartOnAFullDiskSavesLater) {
+    testsupport::DiskFaults disk;
+    const fs::path file = disk.Path() / "prefs.db";
+    ASSERT_TRUE(disk.Fill());
+    LogCapture log;
+    {
+        KeyValueStore store;
+        EXPECT_FALSE(store.Open(file));
+        EXPECT_TRUE(store.IsWaitingForDisk()) << log.All();
+        store.SetInt("Money", 9);
+        EXPECT_FALSE(FlushWithin(store, 300));
+        disk.Free();
+        EXPECT_TRUE(FlushWithin(store, 300)) << log.All();
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("Money"), 9);
 }

@@ -1,9 +1,10 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install the Debian packages
 # that are missing first (as root; otherwise they print the apt-get line to run and stop).
+# gnuplot-nox draws the balance lab's plots.
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libglm-dev \
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libstb-dev fonts-dejavu-core \
   libgl1-mesa-dri libegl-mesa0 libegl1 libcpp-httplib-dev libcli11-dev libfmt-dev libgtest-dev \
-  libgmock-dev libbenchmark-dev
+  libgmock-dev libbenchmark-dev gnuplot-nox
 BUILD ?= build
 JOBS ?= $(shell nproc)
 

@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "app/Automation.h"
+#include "app/BalanceLab.h"
+#include "app/PlayerProfiles.h"
 #include "app/Runtime.h"
-#include "app/Simulator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -64,24 +65,35 @@ int Main(int argc, char** argv) {
             int w = 0, h = 0;
             return ParseWindowSize(text, w, h) ? std::string() : "expected WxH with sides 1..8192, got '" + text + "'";
         });
-    SimulationOptions simulation;
+    LabOptions lab;
     int simulate = 0;
-    std::string csv = "simulation.csv";
-    cli.add_option("--simulate", simulate, "Play N levels headless with a scripted player and write a CSV")->check(CLI::Range(1, 10000));
-    cli.add_option("--csv", csv, "Where --simulate writes its rows (default simulation.csv)");
-    cli.add_option("--taps-per-second", simulation.tapsPerSecond, "The scripted player's tap rate")->check(CLI::Range(0.5, 30.0));
-    cli.add_flag("--watch-ads", simulation.watchAds, "The scripted player claims with rewarded ads");
+    std::string report, settings, compare;
+    cli.add_option("--simulate", simulate, "Balance lab: play N levels headless with scripted players and write a report")
+        ->check(CLI::Range(1, 10000));
+    cli.add_option("--players", lab.players, "Balance lab: how many players (player i has seed --seed + i)")
+        ->check(CLI::Range(1, 100000));
+    cli.add_option("--profile", lab.profile, "Balance lab: the players' habits: " + PlayerProfileNames());
+    cli.add_option("--jobs", lab.jobs, "Balance lab: processes at a time (default: every core)")->check(CLI::Range(1, 1024));
+    cli.add_option("--report", report, "Balance lab: the report folder (default balance-report)");
+    cli.add_option("--settings", settings, "Balance lab: a tuning file instead of assets/LevelSettings.json")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--compare", compare, "Balance lab: a second tuning file, played over the same seeds")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--frame-rate", lab.frameRate, "Balance lab: simulated frames per second (default 30)")
+        ->check(CLI::Range(10.0, 240.0));
     CLI11_PARSE(cli, argc, argv);
     if (!dataDir.empty()) options.dataDir = dataDir;
     if (*seedOption) options.seed = seed;
     if (!window.empty()) ParseWindowSize(window, options.windowWidth, options.windowHeight);
 
     if (simulate > 0) {
-        options.headless = true;
-        options.offline = true;  // balance runs never depend on a network
-        simulation.levels = simulate;
-        simulation.csv = csv;
-        return RunSimulation(options, simulation);
+        lab.levels = simulate;
+        if (*seedOption) lab.seed = seed;
+        if (!report.empty()) lab.report = report;
+        lab.settings = settings;
+        lab.compare = compare;
+        for (int i = 0; i < argc; ++i) lab.commandLine += (i ? " " : "") + std::string(argv[i]);
+        return RunBalanceLab(lab);
     }
 
     Runtime runtime(options);

@@ -1,6 +1,10 @@
 #include "app/Simulator.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,9 +14,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/mining/LevelHooks.h"
+#include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "framework/prefs/DataManager.h"
+#include "framework/scenes/SceneManager.h"
 #include "game/mining/LevelManager.h"
+#include "game/mining/LevelSettings.h"
 #include "game/mining/MiningTapArea.h"
+#include "game/mining/LevelHooks.h"
 #include "game/mining/PrefsValueManager.h"
 #include "game/mining/Tool.h"
 #include "game/mining/ToolsController.h"
@@ -20,7 +29,7 @@
 #include "game/screens/PageWin.h"
 #include "game/screens/UIManger.h"
 #include "game/screens/UpgradeButton.h"
-#include "framework/prefs/DataManager.h"
+#include "platform/ads/AdNetwork.h"
 
 namespace app {
 
@@ -28,67 +37,243 @@ namespace {
 
 using nlohmann::json;
 
-// Merges the first two miners of one level it finds, as a double tap on one of them would.
-bool mergeOnePair(game::ToolsController& tools) {
-    const auto& slots = tools.Tools();
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        game::Tool* a = slots[i].Get();
-        if (!a || a->IsEmpty()) continue;
-        for (std::size_t j = i + 1; j < slots.size(); ++j) {
-            game::Tool* b = slots[j].Get();
-            if (b && !b->IsEmpty() && b->Level() == a->Level()) {
-                b->TryMerge();
-                return true;
-            }
-        }
+// What the player's habits press, by path (a first name may sit anywhere in the scene). A habit
+// whose button is not in the scene does nothing: that screen is not part of this build yet.
+namespace Press {
+constexpr const char* PlainClaim = "UI/WinPage/Panel/ClaimButton";
+constexpr const char* WheelClaim = "UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton";
+constexpr const char* NextLevel = "UI/WinPage/Panel/NextButton";
+constexpr const char* BonusStart = "UI/BonusPage/StartButton";
+constexpr const char* BossTapArea = "UI/BossPage/TapArea";
+constexpr const char* BuyMiner = "UI/HUD/BuyButton";
+constexpr const char* BuySpeed = "UI/HUD/SpeedButton";
+constexpr const char* BuyEarning = "UI/HUD/EarningButton";
+constexpr std::array<const char*, 2> Boosts{"SpeedEffectPanel/AddSecondsButton", "IncomeEffectPanel/AddSecondsButton"};
+constexpr const char* OfflinePlainClaim = "PageOfflineEarning/ClaimButton";
+constexpr const char* OfflineTripleClaim = "PageOfflineEarning/Claim3xButton";
+constexpr const char* Village = "VillageButton";
+}  // namespace Press
+
+constexpr const char* kMiningScene = "Level";
+constexpr const char* kVillageScene = "VillageLevel";
+
+// A listener that removes itself with its owner.
+template <class... Args>
+class ScopedListener {
+public:
+    ScopedListener(engine::Event<Args...>& event, typename engine::Event<Args...>::Handler handler)
+        : event_(event), id_(event.Add(std::move(handler))) {}
+    ~ScopedListener() { event_.Remove(id_); }
+    ScopedListener(const ScopedListener&) = delete;
+    ScopedListener& operator=(const ScopedListener&) = delete;
+
+private:
+    engine::Event<Args...>& event_;
+    engine::ListenerId id_;
+};
+
+struct AdCounts {
+    int interstitials = 0;
+    int rewarded = 0;
+};
+
+// The frame loop a simulation needs: the headless picture is never looked at, so nothing is drawn,
+// and pointer events are routed only in frames that have pointer input (routing lays out every
+// canvas first, which is most of an idle frame's cost). Neither changes what the game does.
+void useLeanFrames(engine::Engine& e) {
+    e.SetPhaseHook(engine::Phase::Render, {});
+    auto events = std::make_shared<engine::EventSystem>();
+    e.SetPhaseHook(engine::Phase::PointerEvents, [events, &e] {
+        const engine::Input& in = e.GetInput();
+        if (in.PointerDown() || in.PointerHeld() || in.PointerUp() || events->IsPointerPressed()) events->Process(e);
+    });
+}
+
+// Taps an object through the same input a player uses; false when it is not there or not showing.
+bool press(Automation& automation, engine::Engine& e, const char* path) {
+    engine::GameObject* target = e.Find(path);
+    if (!target || !target->ActiveInHierarchy()) return false;
+    return automation.Handle({{"cmd", "tap"}, {"path", path}}).value("ok", false);
+}
+
+bool waitForScene(engine::Engine& e, std::string_view name, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (e.ActiveScene().Name() == name && (name != kMiningScene || game::LevelManager::Instance())) return true;
+        e.Frame();
     }
     return false;
 }
 
-std::string minerLevels(game::ToolsController& tools) {
+std::vector<game::Tool*> filledSlots(game::ToolsController& tools) {
+    std::vector<game::Tool*> out;
+    for (const auto& slot : tools.Tools())
+        if (game::Tool* t = slot.Get(); t && !t->IsEmpty()) out.push_back(t);
+    return out;
+}
+
+// One merge, the way the player's habit picks it; the double tap on a miner merges it with its twin.
+bool mergeOnePair(game::ToolsController& tools, MergeHabit habit) {
+    const std::vector<game::Tool*> slots = filledSlots(tools);
+    game::Tool* pick = nullptr;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        for (std::size_t j = i + 1; j < slots.size(); ++j) {
+            if (slots[i]->Level() != slots[j]->Level()) continue;
+            if (habit == MergeHabit::Greedy) {
+                slots[j]->TryMerge();
+                return true;
+            }
+            if (!pick || slots[j]->Level() < pick->Level()) pick = slots[j];
+        }
+    }
+    if (!pick) return false;
+    pick->TryMerge();
+    return true;
+}
+
+std::string minerLevels(game::ToolsController& tools, int& top) {
     std::string out;
+    top = 0;
     for (const auto& slot : tools.Tools()) {
         if (!out.empty()) out += ' ';
         game::Tool* t = slot.Get();
-        out += (t && !t->IsEmpty()) ? std::to_string(t->Level()) : "-";
+        if (t && !t->IsEmpty()) {
+            out += std::to_string(t->Level());
+            top = std::max(top, t->Level());
+        } else {
+            out += '-';
+        }
     }
     return out;
 }
 
-}  // namespace
+game::UpgradeButton* purchaseButton(engine::Engine& e, const char* path) {
+    engine::GameObject* g = e.Find(path);
+    return g ? g->GetComponent<game::UpgradeButton>() : nullptr;
+}
 
-int RunSimulation(const Options& options, const SimulationOptions& sim) {
-    Runtime runtime(options);
-    Automation automation(runtime);
-    engine::Engine& e = runtime.Engine();
-    // Interstitials come whether or not the player wants ads; it sits them out to the end.
-    automation.Handle({{"cmd", "ads"}, {"viewer", "watch_to_end"}});
-    runtime.Start();
+int money() { return game::PrefsValueManager::Instance() ? game::PrefsValueManager::Instance()->Money() : 0; }
 
-    std::ofstream csv(sim.csv);
-    if (!csv) {
-        engine::Log::Errorf("Simulation: cannot write {}", sim.csv.string());
-        return 2;
-    }
-    csv << "level,seconds,money_at_win,miner_levels,boss_multiplier\n";
+// One cold start of the game: plays levels until the session's minutes are up (checked when a
+// level starts) or the run has all its levels.
+class Session {
+public:
+    Session(const Options& options, const SimulationOptions& sim, std::uint64_t playerSeed)
+        : runtime_(options), automation_(runtime_), sim_(sim), habits_(sim.profile), playerSeed_(playerSeed) {}
 
-    const int framesPerTap = std::max(1, static_cast<int>(60.0 / sim.tapsPerSecond));
-    for (int won = 0; won < sim.levels; ++won) {
-        // Into the next level (the boot, or the win page's next button, loads it).
-        for (int i = 0; i < 6000 && !(game::LevelManager::Instance() && e.ActiveScene().Name() == "Level"); ++i) e.Frame();
-        game::LevelManager* level = game::LevelManager::Instance();
-        if (!level) {
-            engine::Log::Error("Simulation: the mining level never started.");
-            return 1;
+    Runtime& GetRuntime() { return runtime_; }
+
+    // Returns false when the game could not be played on (the reason is in the log).
+    bool Play(engine::WallTicks wallStart, bool coldStartAfterAway, int& levelsWon, double playSecondsBefore,
+              double awayMinutes, std::ofstream& csv) {
+        engine::Engine& e = runtime_.Engine();
+        if (engine::SimulatedClock* clock = runtime_.SimulatedClock()) {
+            clock->SetStep(1.0 / sim_.frameRate);
+            if (coldStartAfterAway) clock->SetUtcNow(wallStart);
         }
-        const double start = e.GameTime();
+        useLeanFrames(e);
+        // Interstitials come whether or not the player wants ads; it sits them out to the end.
+        automation_.Handle({{"cmd", "ads"}, {"viewer", "watch_to_end"}});
+        ScopedListener<platform::AdFormat, const std::string&, const platform::AdInfo&> counter(
+            platform::AdNetwork::Current().OnAdDisplayed, [this](platform::AdFormat format, const std::string&, const platform::AdInfo&) {
+                if (format == platform::AdFormat::Interstitial) ++ads_.interstitials;
+                if (format == platform::AdFormat::Rewarded) ++ads_.rewarded;
+            });
+        runtime_.Start();
+
+        bool first = true;
+        while (levelsWon < sim_.levels) {
+            if (!waitForScene(e, kMiningScene, static_cast<int>(100 * sim_.frameRate))) {
+                engine::Log::Error("Simulation: the mining level never started.");
+                return false;
+            }
+            if (!first && e.RealTime() >= habits_.sessionMinutes * 60.0) return true;  // time to leave
+            if (first) TakeOfflineEarnings();
+            if (!first && habits_.visitsVillage) VisitVillage();
+            LevelRow row;
+            if (!PlayLevel(row)) return false;
+            row.session = sessionNumber;
+            row.awayMinutes = first ? awayMinutes : 0.0;
+            row.playMinutes = (playSecondsBefore + e.RealTime()) / 60.0;
+            csv << FormatLevelRow(sim_.player, playerSeed_, row) << '\n';
+            csv.flush();
+            if (sim_.onLevel) sim_.onLevel(row);
+            ++levelsWon;
+            first = false;
+        }
+        return true;
+    }
+
+    int sessionNumber = 1;
+
+private:
+    // Frames for the next tap at the player's rate, spread so the average rate is exact.
+    int FramesToNextTap() {
+        const double perTap = sim_.frameRate / std::max(0.1, habits_.tapsPerSecond);
+        const auto before = static_cast<long long>(std::floor(static_cast<double>(taps_) * perTap));
+        const auto after = static_cast<long long>(std::floor(static_cast<double>(taps_ + 1) * perTap));
+        ++taps_;
+        return static_cast<int>(std::max(1LL, after - before));
+    }
+
+    void TakeOfflineEarnings() {
+        engine::Engine& e = runtime_.Engine();
+        e.RunFrames(static_cast<int>(sim_.frameRate * 1.5));  // the popup's claim appears after a second
+        if (Has(habits_.offers, RewardedOffer::OfflineTriple) && press(automation_, e, Press::OfflineTripleClaim)) return;
+        press(automation_, e, Press::OfflinePlainClaim);
+    }
+
+    void VisitVillage() {
+        engine::Engine& e = runtime_.Engine();
+        if (!press(automation_, e, Press::Village)) return;
+        if (!waitForScene(e, kVillageScene, static_cast<int>(10 * sim_.frameRate))) return;
+        e.RunFor(habits_.villageSeconds);
+        // The way back is the scene change the village's button makes.
+        if (framework::ISceneManager* scenes = framework::SceneManager::Instance())
+            scenes->ChangeScene(framework::SceneName::Level, true);
+    }
+
+    void Spend(game::ToolsController& tools) {
+        engine::Engine& e = runtime_.Engine();
+        if (game::UpgradeButton* buy = purchaseButton(e, Press::BuyMiner); buy && tools.HasEmptyTool()) {
+            if (buy->CanUpgrade()) buy->TryUpgrade();
+            else TakeUpgradeForAd(*buy);
+        }
+        if (!habits_.buysUpgrades) return;
+        // The cheaper of the two upgrades first; a new miner has priority while a slot is free.
+        game::UpgradeButton* speed = purchaseButton(e, Press::BuySpeed);
+        game::UpgradeButton* earning = purchaseButton(e, Press::BuyEarning);
+        if (speed && earning && earning->GetCost() < speed->GetCost()) std::swap(speed, earning);
+        const bool savingForMiner = tools.HasEmptyTool();
+        for (game::UpgradeButton* b : {speed, earning}) {
+            if (!b) continue;
+            if (b->CanUpgrade() && !savingForMiner) b->TryUpgrade();
+            else if (!b->CanUpgrade()) TakeUpgradeForAd(*b);
+        }
+    }
+
+    void TakeUpgradeForAd(game::UpgradeButton& button) {
+        if (!Has(habits_.offers, RewardedOffer::UpgradeForAd) || !button.IsOfferingAd()) return;
+        const double now = runtime_.Engine().RealTime();
+        if (now - lastAdUpgrade_ < habits_.secondsBetweenAdUpgrades) return;
+        lastAdUpgrade_ = now;
+        button.TryUpgrade();
+    }
+
+    void TakeBoosts() {
+        if (!Has(habits_.offers, RewardedOffer::Boost)) return;
+        for (const char* path : Press::Boosts) press(automation_, runtime_.Engine(), path);
+    }
+
+    bool PlayLevel(LevelRow& row) {
+        engine::Engine& e = runtime_.Engine();
+        game::LevelManager* level = game::LevelManager::Instance();
+        const double start = e.RealTime();
+        const AdCounts adsBefore = ads_;
         auto* data = framework::DataManager::Instance();
-        const int levelNumber = (data ? data->GetDataContainer().Level() : won) + 1;
-        bool finished = false, advanced = false;
-        int moneyAtWin = 0;
-        float multiplier = 1.0f;
-        std::string miners;
-        while (e.GameTime() - start < sim.maxSecondsPerLevel) {
+        row.level = (data ? data->GetDataContainer().Level() : 0) + 1;
+        bool finished = false;
+        double lastBoostLook = -1e9;
+        while (e.RealTime() - start < sim_.maxSecondsPerLevel) {
             level = game::LevelManager::Instance();
             if (!level) break;
             auto* ui = dynamic_cast<game::UIManger*>(level->UI());
@@ -96,51 +281,114 @@ int RunSimulation(const Options& options, const SimulationOptions& sim) {
             if (ui && ui->pageWin && ui->pageWin->IsOpen()) {
                 if (!finished) {
                     finished = true;
-                    moneyAtWin = game::PrefsValueManager::Instance() ? game::PrefsValueManager::Instance()->Money() : 0;
-                    multiplier = level->BossMultiplier() ? level->BossMultiplier()->multiplier : 1.0f;
-                    miners = tools ? minerLevels(*tools) : "";
+                    RecordWin(*level, tools, row);
+                    if (Has(habits_.offers, RewardedOffer::WinWheel)) press(automation_, e, Press::WheelClaim);
                 }
-                const char* claim = sim.watchAds ? "UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton" : "UI/WinPage/Panel/ClaimButton";
-                automation.Handle({{"cmd", "tap"}, {"path", claim}});
-                automation.Handle({{"cmd", "tap"}, {"path", "UI/WinPage/Panel/NextButton"}});
-                e.RunFrames(framesPerTap);
-                if (e.ActiveScene().Name() != "Level" || game::LevelManager::Instance() != level) {
-                    advanced = true;
-                    break;
-                }
+                press(automation_, e, Press::PlainClaim);
+                press(automation_, e, Press::NextLevel);
+                e.RunFrames(FramesToNextTap());
+                if (e.ActiveScene().Name() != kMiningScene || game::LevelManager::Instance() != level) break;
                 continue;
             }
             if (ui && ui->pageBonusLevel && ui->pageBonusLevel->IsOpen()) {
-                automation.Handle({{"cmd", "tap"}, {"path", "UI/BonusPage/StartButton"}});
+                press(automation_, e, Press::BonusStart);
                 game::MiningTapArea::Tap();  // a bonus level is mined by tapping alone
-                e.RunFrames(framesPerTap);
-                continue;
-            }
-            if (ui && ui->pageBoss && ui->pageBoss->IsOpen()) {
-                automation.Handle({{"cmd", "tap"}, {"path", "UI/BossPage/TapArea"}});
-                e.RunFrames(framesPerTap);
-                continue;
-            }
-            if (tools) {
-                if (engine::GameObject* buy = e.Find("UI/HUD/BuyButton"))
-                    if (auto* button = buy->GetComponent<game::UpgradeButton>(); button && button->CanUpgrade() && !button->IsOfferingAd())
-                        button->TryUpgrade();
-                mergeOnePair(*tools);
+            } else if (ui && ui->pageBoss && ui->pageBoss->IsOpen()) {
+                press(automation_, e, Press::BossTapArea);
+            } else if (tools) {
+                Spend(*tools);
+                mergeOnePair(*tools, habits_.merge);
+                if (e.RealTime() - lastBoostLook >= 5.0) {
+                    lastBoostLook = e.RealTime();
+                    TakeBoosts();
+                }
                 game::MiningTapArea::Tap();  // a tap on the play area
             }
-            e.RunFrames(framesPerTap);
-            if (game::LevelManager::Instance() != level) {
-                advanced = true;
-                break;
-            }
+            e.RunFrames(FramesToNextTap());
+            if (game::LevelManager::Instance() != level) break;
         }
+        const bool advanced = game::LevelManager::Instance() != level || e.ActiveScene().Name() != kMiningScene;
         if (!finished || !advanced) {
-            engine::Log::Errorf("Simulation: level {} was not {} within {} s.", levelNumber, finished ? "left" : "won",
-                                sim.maxSecondsPerLevel);
+            engine::Log::Errorf("Simulation: level {} was not {} within {} s.", row.level, finished ? "left" : "won",
+                                sim_.maxSecondsPerLevel);
+            return false;
+        }
+        row.seconds = e.RealTime() - start;
+        row.walletAfter = money();
+        row.interstitials = ads_.interstitials - adsBefore.interstitials;
+        row.rewarded = ads_.rewarded - adsBefore.rewarded;
+        return true;
+    }
+
+    static void RecordWin(game::LevelManager& level, game::ToolsController* tools, LevelRow& row) {
+        row.moneyAtWin = money();
+        row.bossMultiplier = level.BossMultiplier() ? level.BossMultiplier()->multiplier : 1.0f;
+        if (tools) row.minerLevels = minerLevels(*tools, row.topMiner);
+        if (const game::LevelSettings* s = level.Settings()) {
+            row.minerPrice = s->GetCostByBoughtToolCount();
+            row.speedPrice = s->GetSpeedUpgradeCost();
+            row.earningPrice = s->GetEarningUpgradeCost();
+        }
+    }
+
+    Runtime runtime_;
+    Automation automation_;
+    const SimulationOptions& sim_;
+    const PlayerProfile& habits_;
+    std::uint64_t playerSeed_;
+    AdCounts ads_;
+    long long taps_ = 0;
+    double lastAdUpgrade_ = -1e9;
+};
+
+}  // namespace
+
+std::string LevelRowHeader() {
+    return "player,seed,level,seconds,play_minutes,session,away_minutes,money_at_win,wallet_after,miner_price,"
+           "speed_price,earning_price,miner_levels,top_miner,boss_multiplier,interstitials,rewarded";
+}
+
+std::string FormatLevelRow(int player, std::uint64_t seed, const LevelRow& r) {
+    return fmt::format("{},{},{},{:.2f},{:.3f},{},{:.1f},{},{},{},{},{},{},{},{:.2f},{},{}", player, seed, r.level, r.seconds,
+                       r.playMinutes, r.session, r.awayMinutes, r.moneyAtWin, r.walletAfter, r.minerPrice, r.speedPrice,
+                       r.earningPrice, r.minerLevels, r.topMiner, r.bossMultiplier, r.interstitials, r.rewarded);
+}
+
+int RunSimulation(const Options& options, const SimulationOptions& sim) {
+    std::ofstream csv(sim.csv);
+    if (!csv) {
+        engine::Log::Errorf("Simulation: cannot write {}", sim.csv.string());
+        return 2;
+    }
+    csv << LevelRowHeader() << '\n';
+    csv.flush();
+
+    const std::uint64_t seed = options.seed.value_or(0);
+    int levelsWon = 0;
+    double playSeconds = 0.0;
+    double awayMinutes = 0.0;
+    engine::WallTicks wall = 0;
+    for (int session = 1; levelsWon < sim.levels; ++session) {
+        Options sessionOptions = options;
+        // Each cold start draws its own numbers, fixed by the player's seed.
+        sessionOptions.seed = seed + static_cast<std::uint64_t>(session - 1) * 0x9E3779B97F4A7C15ull;
+        Session s(sessionOptions, sim, seed);
+        s.sessionNumber = session;
+        const int before = levelsWon;
+        const bool ok = s.Play(wall, session > 1, levelsWon, playSeconds, awayMinutes, csv);
+        engine::Engine& e = s.GetRuntime().Engine();
+        playSeconds += e.RealTime();
+        // Leaving: the app goes to the background and is closed; the wall clock then runs on.
+        e.SendApplicationFocus(false);
+        e.SendApplicationPause(true);
+        e.SendApplicationQuit();
+        awayMinutes = sim.profile.awayMinutes;
+        wall = e.Clock().UtcNow() + static_cast<engine::WallTicks>(awayMinutes * 60.0 * engine::kTicksPerSecond);
+        if (!ok) return 1;
+        if (levelsWon == before) {
+            engine::Log::Error("Simulation: a session ended without a won level.");
             return 1;
         }
-        csv << fmt::format("{},{:.1f},{},{},{:.1f}\n", levelNumber, e.GameTime() - start, moneyAtWin, miners, multiplier);
-        csv.flush();
     }
     return 0;
 }

@@ -22,6 +22,6 @@ TEST(Simulator, PlaysALevelAndWritesItsRow) {
     std::string header, row;
     std::getline(in, header);
     std::getline(in, row);
-    EXPECT_EQ(header, "level,seconds,money_at_win,miner_levels,boss_multiplier");
-    EXPECT_EQ(row.rfind("1,", 0), 0u) << row;
+    EXPECT_EQ(header, app::LevelRowHeader());
+    EXPECT_EQ(row.rfind("0,1,1,", 0), 0u) << row;  // player 0, seed 1, level 1
 }

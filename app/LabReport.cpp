@@ -36,16 +36,18 @@ bool parseNumber(const std::string& text, T& out) {
 }
 
 bool parseRow(const std::vector<std::string>& f, int& player, LevelRow& r) {
-    if (f.size() != 17) return false;
+    if (f.size() != 18) return false;
     std::uint64_t seed = 0;
+    int bonus = 0;
     double multiplier = 0;
     const bool ok = parseNumber(f[0], player) && parseNumber(f[1], seed) && parseNumber(f[2], r.level) &&
-                    parseNumber(f[3], r.seconds) && parseNumber(f[4], r.playMinutes) && parseNumber(f[5], r.session) &&
-                    parseNumber(f[6], r.awayMinutes) && parseNumber(f[7], r.moneyAtWin) && parseNumber(f[8], r.walletAfter) &&
-                    parseNumber(f[9], r.minerPrice) && parseNumber(f[10], r.speedPrice) && parseNumber(f[11], r.earningPrice) &&
-                    parseNumber(f[13], r.topMiner) && parseNumber(f[14], multiplier) && parseNumber(f[15], r.interstitials) &&
-                    parseNumber(f[16], r.rewarded);
-    r.minerLevels = f[12];
+                    parseNumber(f[3], bonus) && parseNumber(f[4], r.seconds) && parseNumber(f[5], r.playMinutes) &&
+                    parseNumber(f[6], r.session) && parseNumber(f[7], r.awayMinutes) && parseNumber(f[8], r.moneyAtWin) &&
+                    parseNumber(f[9], r.walletAfter) && parseNumber(f[10], r.minerPrice) && parseNumber(f[11], r.speedPrice) &&
+                    parseNumber(f[12], r.earningPrice) && parseNumber(f[14], r.topMiner) && parseNumber(f[15], multiplier) &&
+                    parseNumber(f[16], r.interstitials) && parseNumber(f[17], r.rewarded);
+    r.bonus = bonus != 0;
+    r.minerLevels = f[13];
     r.bossMultiplier = static_cast<float>(multiplier);
     return ok && r.level > 0;
 }
@@ -220,9 +222,11 @@ std::vector<LevelSummary> Summarise(const std::vector<PlayerRows>& players) {
             c.minerPrice.push_back(r.minerPrice);
             c.speedPrice.push_back(r.speedPrice);
             c.earningPrice.push_back(r.earningPrice);
-            c.topMiner.push_back(r.topMiner);
-            c.meanMiner.push_back(meanMinerLevel(r.minerLevels));
-            c.boss.push_back(r.bossMultiplier);
+            if (!r.bonus) {  // a bonus level has neither miners nor a boss
+                c.topMiner.push_back(r.topMiner);
+                c.meanMiner.push_back(meanMinerLevel(r.minerLevels));
+                c.boss.push_back(r.bossMultiplier);
+            }
             c.interstitials += r.interstitials;
             c.rewarded += r.rewarded;
             c.hours += r.seconds / 3600.0;
@@ -233,6 +237,7 @@ std::vector<LevelSummary> Summarise(const std::vector<PlayerRows>& players) {
         LevelSummary s;
         s.level = level;
         s.players = static_cast<int>(c.seconds.size());
+        s.defaultPlayers = static_cast<int>(c.topMiner.size());
         s.secondsP10 = Percentile(c.seconds, 10);
         s.secondsP50 = Percentile(c.seconds, 50);
         s.secondsP90 = Percentile(c.seconds, 90);
@@ -276,12 +281,15 @@ Headline Headlines(const std::vector<PlayerRows>& players, const std::vector<Lev
     // The miners stop improving where the median top miner reaches the highest value it ever has.
     double best = -1;
     for (const LevelSummary& s : levels) {
-        if (s.topMinerP50 > best) {
+        if (s.defaultPlayers > 0 && s.topMinerP50 > best) {
             best = s.topMinerP50;
             h.minersStopLevel = s.level;
         }
     }
-    h.minersStillImproving = !levels.empty() && levels.size() > 1 && h.minersStopLevel == levels.back().level;
+    int lastDefault = 0;
+    for (const LevelSummary& s : levels)
+        if (s.defaultPlayers > 0) lastDefault = s.level;
+    h.minersStillImproving = h.minersStopLevel > 0 && h.minersStopLevel == lastDefault && levels.size() > 1;
     return h;
 }
 
@@ -293,10 +301,12 @@ bool WriteSummaryCsv(const std::filesystem::path& path, const std::vector<LevelS
     for (const LevelSummary& s : levels) {
         out << s.level << ',' << s.players;
         for (double v : {s.secondsP10, s.secondsP50, s.secondsP90, s.playMinutesP10, s.playMinutesP50, s.playMinutesP90,
-                         s.moneyP50, s.minerPriceP50, s.speedPriceP50, s.earningPriceP50, s.topMinerP10, s.topMinerP50,
-                         s.topMinerP90, s.meanMinerP50, s.bossP10, s.bossP50, s.bossP90, s.interstitialsPerHour,
-                         s.rewardedPerHour})
+                         s.moneyP50, s.minerPriceP50, s.speedPriceP50, s.earningPriceP50})
             out << ',' << number(v);
+        // Only bonus levels here: no miners and no boss to speak of, so those fields stay empty.
+        for (double v : {s.topMinerP10, s.topMinerP50, s.topMinerP90, s.meanMinerP50, s.bossP10, s.bossP50, s.bossP90})
+            out << ',' << (s.defaultPlayers > 0 ? number(v) : std::string());
+        for (double v : {s.interstitialsPerHour, s.rewardedPerHour}) out << ',' << number(v);
         out << '\n';
     }
     return static_cast<bool>(out);
@@ -333,7 +343,11 @@ bool WriteSummaryMarkdown(const std::filesystem::path& path, const ReportInfo& i
                            first.secondsP50, last.secondsP50);
         out << fmt::format("| median wallet at the win of level {} / next miner price | {:.0f} / {:.0f} |\n", last.level,
                            last.moneyP50, last.minerPriceP50);
-        out << fmt::format("| median boss multiplier, level {} | {:.2f} |\n", last.level, last.bossP50);
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            if (it->defaultPlayers == 0) continue;  // a bonus level has no boss
+            out << fmt::format("| median boss multiplier, level {} | {:.2f} |\n", it->level, it->bossP50);
+            break;
+        }
     }
     out << fmt::format("| players who won every level | {} of {} |\n\n", h.finishedPlayers, h.players);
     if (!info.failures.empty()) {

@@ -39,6 +39,7 @@ double Percentile(std::vector<double> values, double p);
 struct LevelSummary {
     int level = 0;
     int players = 0;
+    int defaultPlayers = 0;  // players for whom it was not a bonus level: the miner and boss figures
     double secondsP10 = 0, secondsP50 = 0, secondsP90 = 0;
     double playMinutesP10 = 0, playMinutesP50 = 0, playMinutesP90 = 0;
     double moneyP50 = 0, minerPriceP50 = 0, speedPriceP50 = 0, earningPriceP50 = 0;

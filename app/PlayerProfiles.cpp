@@ -11,6 +11,7 @@ constexpr std::array kProfiles{
         .name = "idle",
         .description = "lets the miners work: taps now and then, merges greedily, no ads, long breaks",
         .tapsPerSecond = 0.5,
+        .bossTapsPerSecond = 4.0,
         .merge = MergeHabit::Greedy,
         .buysUpgrades = false,
         .offers = RewardedOffer::None,
@@ -22,6 +23,7 @@ constexpr std::array kProfiles{
         .name = "casual",
         .description = "taps steadily, merges greedily, spins the win wheel, visits the village, plays a few levels a sitting",
         .tapsPerSecond = 3.0,
+        .bossTapsPerSecond = 8.0,
         .merge = MergeHabit::Greedy,
         .buysUpgrades = true,
         .offers = RewardedOffer::WinWheel,
@@ -34,6 +36,7 @@ constexpr std::array kProfiles{
         .name = "engaged",
         .description = "taps fast, plans its merges, takes the wheel and boosts, long sittings, short breaks",
         .tapsPerSecond = 6.0,
+        .bossTapsPerSecond = 12.0,
         .merge = MergeHabit::Planned,
         .buysUpgrades = true,
         .offers = RewardedOffer::WinWheel | RewardedOffer::Boost | RewardedOffer::OfflineTriple,
@@ -46,6 +49,7 @@ constexpr std::array kProfiles{
         .name = "ad-watcher",
         .description = "takes every rewarded offer it is shown, upgrades for ads every minute",
         .tapsPerSecond = 3.0,
+        .bossTapsPerSecond = 8.0,
         .merge = MergeHabit::Greedy,
         .buysUpgrades = true,
         .offers = RewardedOffer::WinWheel | RewardedOffer::UpgradeForAd | RewardedOffer::Boost |
@@ -93,7 +97,9 @@ std::string PlayerProfileNames() {
 PlayerProfile PersonalProfile(const PlayerProfile& profile, std::uint64_t seed) {
     std::uint64_t state = seed;
     PlayerProfile own = profile;
-    own.tapsPerSecond = profile.tapsPerSecond * uniform(state, 0.75, 1.25);
+    const double pace = uniform(state, 0.75, 1.25);  // a quick player is quick on the boss too
+    own.tapsPerSecond = profile.tapsPerSecond * pace;
+    own.bossTapsPerSecond = profile.bossTapsPerSecond * pace;
     own.awayMinutes = profile.awayMinutes * uniform(state, 0.5, 1.5);
     return own;
 }

@@ -39,7 +39,8 @@ constexpr bool Has(RewardedOffer set, RewardedOffer offer) {
 struct PlayerProfile {
     std::string_view name;
     std::string_view description;
-    double tapsPerSecond = 4.0;            // taps on the play area and on the boss
+    double tapsPerSecond = 4.0;            // taps on the play area
+    double bossTapsPerSecond = 8.0;        // taps on the boss page (its strength drains 10 taps' worth a second)
     MergeHabit merge = MergeHabit::Greedy;
     bool buysUpgrades = true;              // speed and income upgrades besides new miners
     RewardedOffer offers = RewardedOffer::None;
@@ -56,7 +57,7 @@ std::optional<PlayerProfile> FindPlayerProfile(std::string_view name);
 // "idle, casual, ..." for help texts and errors.
 std::string PlayerProfileNames();
 
-// One simulated player's own habits: the profile with its tap rate and time away drawn from the
+// One simulated player's own habits: the profile with its tap rates and time away drawn from the
 // player's seed (0.75..1.25 and 0.5..1.5 of the profile's values).
 PlayerProfile PersonalProfile(const PlayerProfile& profile, std::uint64_t seed);
 

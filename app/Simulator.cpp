@@ -15,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/prefs/DataManager.h"
 #include "framework/scenes/SceneManager.h"
@@ -75,17 +76,25 @@ private:
 struct AdCounts {
     int interstitials = 0;
     int rewarded = 0;
+    bool onScreen = false;  // a full-screen ad is up: the player can only watch
 };
 
-// The frame loop a simulation needs: the headless picture is never looked at, so nothing is drawn,
-// and pointer events are routed only in frames that have pointer input (routing lays out every
-// canvas first, which is most of an idle frame's cost). Neither changes what the game does.
-void useLeanFrames(engine::Engine& e) {
+// The frame loop a simulation needs: the headless picture is never looked at, so nothing is drawn;
+// pointer events are routed only in frames that have pointer input (routing lays out every canvas
+// first, which is most of an idle frame's cost); and the store is written to disk once a simulated
+// second instead of every frame (the game reads its values from memory either way, and no one kills
+// a simulated player). None of this changes what the game does.
+void useLeanFrames(Runtime& runtime, double frameRate) {
+    engine::Engine& e = runtime.Engine();
     e.SetPhaseHook(engine::Phase::Render, {});
     auto events = std::make_shared<engine::EventSystem>();
     e.SetPhaseHook(engine::Phase::PointerEvents, [events, &e] {
         const engine::Input& in = e.GetInput();
         if (in.PointerDown() || in.PointerHeld() || in.PointerUp() || events->IsPointerPressed()) events->Process(e);
+    });
+    const int framesPerFlush = std::max(1, static_cast<int>(frameRate));
+    e.SetPhaseHook(engine::Phase::FrameEnd, [&store = runtime.Store(), framesPerFlush, frame = 0]() mutable {
+        if (++frame % framesPerFlush == 0) store.Flush();
     });
 }
 
@@ -170,14 +179,20 @@ public:
             clock->SetStep(1.0 / sim_.frameRate);
             if (coldStartAfterAway) clock->SetUtcNow(wallStart);
         }
-        useLeanFrames(e);
+        useLeanFrames(runtime_, sim_.frameRate);
         // Interstitials come whether or not the player wants ads; it sits them out to the end.
         automation_.Handle({{"cmd", "ads"}, {"viewer", "watch_to_end"}});
-        ScopedListener<platform::AdFormat, const std::string&, const platform::AdInfo&> counter(
-            platform::AdNetwork::Current().OnAdDisplayed, [this](platform::AdFormat format, const std::string&, const platform::AdInfo&) {
-                if (format == platform::AdFormat::Interstitial) ++ads_.interstitials;
-                if (format == platform::AdFormat::Rewarded) ++ads_.rewarded;
-            });
+        using AdListener = ScopedListener<platform::AdFormat, const std::string&, const platform::AdInfo&>;
+        platform::AdNetwork& network = platform::AdNetwork::Current();
+        AdListener displayed(network.OnAdDisplayed, [this](platform::AdFormat format, const std::string&, const platform::AdInfo&) {
+            if (format == platform::AdFormat::Banner) return;
+            ads_.onScreen = true;
+            if (format == platform::AdFormat::Interstitial) ++ads_.interstitials;
+            if (format == platform::AdFormat::Rewarded) ++ads_.rewarded;
+        });
+        AdListener hidden(network.OnAdHidden, [this](platform::AdFormat format, const std::string&, const platform::AdInfo&) {
+            if (format != platform::AdFormat::Banner) ads_.onScreen = false;
+        });
         runtime_.Start();
 
         bool first = true;
@@ -206,13 +221,12 @@ public:
     int sessionNumber = 1;
 
 private:
-    // Frames for the next tap at the player's rate, spread so the average rate is exact.
-    int FramesToNextTap() {
-        const double perTap = sim_.frameRate / std::max(0.1, habits_.tapsPerSecond);
-        const auto before = static_cast<long long>(std::floor(static_cast<double>(taps_) * perTap));
-        const auto after = static_cast<long long>(std::floor(static_cast<double>(taps_ + 1) * perTap));
-        ++taps_;
-        return static_cast<int>(std::max(1LL, after - before));
+    // Frames to the next tap at a rate, spread so the average rate is exact.
+    int FramesToNextTap(double tapsPerSecond) {
+        tapClock_ += sim_.frameRate / std::max(0.1, tapsPerSecond);
+        const auto frames = static_cast<long long>(std::floor(tapClock_));
+        tapClock_ -= static_cast<double>(frames);
+        return static_cast<int>(std::max(1LL, frames));
     }
 
     void TakeOfflineEarnings() {
@@ -271,30 +285,37 @@ private:
         const AdCounts adsBefore = ads_;
         auto* data = framework::DataManager::Instance();
         row.level = (data ? data->GetDataContainer().Level() : 0) + 1;
-        bool finished = false;
+        row.bonus = level && level->CurrentLevelType == game::LevelType::Bonus;
+        double wonAt = -1.0;
+        int rewardedAtWin = 0;
         double lastBoostLook = -1e9;
         while (e.RealTime() - start < sim_.maxSecondsPerLevel) {
             level = game::LevelManager::Instance();
             if (!level) break;
+            if (ads_.onScreen) {  // nothing to do but watch it out
+                e.RunFrames(FramesToNextTap(habits_.tapsPerSecond));
+                continue;
+            }
             auto* ui = dynamic_cast<game::UIManger*>(level->UI());
             game::ToolsController* tools = level->GetToolsController();
             if (ui && ui->pageWin && ui->pageWin->IsOpen()) {
-                if (!finished) {
-                    finished = true;
+                if (wonAt < 0) {
+                    wonAt = e.RealTime();
+                    rewardedAtWin = ads_.rewarded;
                     RecordWin(*level, tools, row);
-                    if (Has(habits_.offers, RewardedOffer::WinWheel)) press(automation_, e, Press::WheelClaim);
                 }
-                press(automation_, e, Press::PlainClaim);
-                press(automation_, e, Press::NextLevel);
-                e.RunFrames(FramesToNextTap());
+                ClaimWin(ads_.rewarded > rewardedAtWin, e.RealTime() - wonAt);
+                e.RunFrames(FramesToNextTap(habits_.tapsPerSecond));
                 if (e.ActiveScene().Name() != kMiningScene || game::LevelManager::Instance() != level) break;
                 continue;
             }
+            double rate = habits_.tapsPerSecond;
             if (ui && ui->pageBonusLevel && ui->pageBonusLevel->IsOpen()) {
                 press(automation_, e, Press::BonusStart);
                 game::MiningTapArea::Tap();  // a bonus level is mined by tapping alone
             } else if (ui && ui->pageBoss && ui->pageBoss->IsOpen()) {
-                press(automation_, e, Press::BossTapArea);
+                ui->pageBoss->Tap();  // what a tap anywhere on the boss page raises
+                rate = habits_.bossTapsPerSecond;
             } else if (tools) {
                 Spend(*tools);
                 mergeOnePair(*tools, habits_.merge);
@@ -304,9 +325,10 @@ private:
                 }
                 game::MiningTapArea::Tap();  // a tap on the play area
             }
-            e.RunFrames(FramesToNextTap());
+            e.RunFrames(FramesToNextTap(rate));
             if (game::LevelManager::Instance() != level) break;
         }
+        const bool finished = wonAt >= 0;
         const bool advanced = game::LevelManager::Instance() != level || e.ActiveScene().Name() != kMiningScene;
         if (!finished || !advanced) {
             engine::Log::Errorf("Simulation: level {} was not {} within {} s.", row.level, finished ? "left" : "won",
@@ -318,6 +340,17 @@ private:
         row.interstitials = ads_.interstitials - adsBefore.interstitials;
         row.rewarded = ads_.rewarded - adsBefore.rewarded;
         return true;
+    }
+
+    // The win page: a wheel-taker stops the wheel for an ad (the ad may still be loading, so it
+    // tries for a while); everyone else, or a wheel-taker left without an ad, claims plainly.
+    void ClaimWin(bool rewardedSinceWin, double secondsSinceWin) {
+        engine::Engine& e = runtime_.Engine();
+        constexpr double kWaitForAd = 8.0;
+        const bool wantsWheel = Has(habits_.offers, RewardedOffer::WinWheel) && !rewardedSinceWin && secondsSinceWin < kWaitForAd;
+        if (wantsWheel) press(automation_, e, Press::WheelClaim);
+        else if (!rewardedSinceWin || secondsSinceWin > 2 * kWaitForAd) press(automation_, e, Press::PlainClaim);
+        press(automation_, e, Press::NextLevel);
     }
 
     static void RecordWin(game::LevelManager& level, game::ToolsController* tools, LevelRow& row) {
@@ -337,19 +370,19 @@ private:
     const PlayerProfile& habits_;
     std::uint64_t playerSeed_;
     AdCounts ads_;
-    long long taps_ = 0;
+    double tapClock_ = 0.0;  // frames owed to the next tap
     double lastAdUpgrade_ = -1e9;
 };
 
 }  // namespace
 
 std::string LevelRowHeader() {
-    return "player,seed,level,seconds,play_minutes,session,away_minutes,money_at_win,wallet_after,miner_price,"
+    return "player,seed,level,bonus,seconds,play_minutes,session,away_minutes,money_at_win,wallet_after,miner_price,"
            "speed_price,earning_price,miner_levels,top_miner,boss_multiplier,interstitials,rewarded";
 }
 
 std::string FormatLevelRow(int player, std::uint64_t seed, const LevelRow& r) {
-    return fmt::format("{},{},{},{:.2f},{:.3f},{},{:.1f},{},{},{},{},{},{},{},{:.2f},{},{}", player, seed, r.level, r.seconds,
+    return fmt::format("{},{},{},{},{:.2f},{:.3f},{},{:.1f},{},{},{},{},{},{},{},{:.2f},{},{}", player, seed, r.level, r.bonus ? 1 : 0, r.seconds,
                        r.playMinutes, r.session, r.awayMinutes, r.moneyAtWin, r.walletAfter, r.minerPrice, r.speedPrice,
                        r.earningPrice, r.minerLevels, r.topMiner, r.bossMultiplier, r.interstitials, r.rewarded);
 }

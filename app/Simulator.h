@@ -26,6 +26,7 @@ struct Options;
 // One won level of one player, as its CSV row says it.
 struct LevelRow {
     int level = 0;              // 1 = the first level
+    bool bonus = false;         // a bonus level (mined by tapping alone, no miners)
     double seconds = 0.0;       // from the level's load to the next load
     double playMinutes = 0.0;   // the player's time in the game so far, this level included
     int session = 1;

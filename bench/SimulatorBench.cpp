@@ -1,0 +1,39 @@
+// The balance lab's worker: simulated seconds of play per real second for one scripted player on
+// one core (the lab runs one such worker per core). The run includes each session's cold start.
+#include <benchmark/benchmark.h>
+
+#include "app/PlayerProfiles.h"
+#include "app/Runtime.h"
+#include "app/Simulator.h"
+#include "engine/core/Log.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void BM_LabWorker(benchmark::State& state, const char* profileName) {
+    const int levels = static_cast<int>(state.range(0));
+    double gameSeconds = 0.0;
+    engine::Log::SetEcho(false);
+    for (auto _ : state) {
+        testsupport::TempDir dir("gravelorn-bench");
+        app::Options options;
+        options.headless = true;
+        options.offline = true;
+        options.dataDir = dir.Path();
+        options.seed = 1;
+        app::SimulationOptions sim;
+        sim.levels = levels;
+        sim.profile = app::PersonalProfile(*app::FindPlayerProfile(profileName), 1);
+        sim.csv = dir.Path() / "rows.csv";
+        sim.onLevel = [&gameSeconds](const app::LevelRow& row) { gameSeconds += row.seconds; };
+        if (app::RunSimulation(options, sim) != 0) state.SkipWithError("the scripted player did not win every level");
+    }
+    engine::Log::SetEcho(true);
+    state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_LabWorker, casual, "casual")->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LabWorker, idle, "idle")->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -53,6 +53,7 @@ constexpr std::array<const char*, 2> Boosts{"SpeedEffectPanel/AddSecondsButton",
 constexpr const char* OfflinePlainClaim = "PageOfflineEarning/ClaimButton";
 constexpr const char* OfflineTripleClaim = "PageOfflineEarning/Claim3xButton";
 constexpr const char* Village = "VillageButton";
+constexpr const char* BackToMine = "MineButton";
 }  // namespace Press
 
 constexpr const char* kMiningScene = "Level";
@@ -241,7 +242,8 @@ private:
         if (!press(automation_, e, Press::Village)) return;
         if (!waitForScene(e, kVillageScene, static_cast<int>(10 * sim_.frameRate))) return;
         e.RunFor(habits_.villageSeconds);
-        // The way back is the scene change the village's button makes.
+        if (press(automation_, e, Press::BackToMine)) return;
+        // No button back (yet): the scene change it would make.
         if (framework::ISceneManager* scenes = framework::SceneManager::Instance())
             scenes->ChangeScene(framework::SceneName::Level, true);
     }

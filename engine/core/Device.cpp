@@ -1,5 +1,6 @@
 #include "engine/core/Device.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 #include <pwd.h>
@@ -133,39 +134,22 @@ std::string LoadOrCreateId(const char* fileName, bool (*isValid)(const std::stri
     std::error_code ec;
     const bool exists = fs::exists(fs::symlink_status(file, ec));
     if (exists) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text;
-        if (in) {
-            char buffer[128];
-            in.read(buffer, sizeof buffer);
-            text.assign(buffer, static_cast<std::size_t>(in.gcount()));
-        }
-        text = Trim(text);
-        if (in.bad() || !isValid(text)) {
-            Log::Errorf("Device: {} is damaged or empty; replacing it with a new identifier", file.string());
+        // An identifier is a few dozen characters; anything longer or not a plain file is damage.
+        const FileRead read = ReadRegularFile(file, 128);
+        const std::string text = read.Ok() ? Trim(read.bytes) : std::string();
+        if (!isValid(text)) {
+            Log::Errorf("Device: {} is damaged or empty{}; replacing it with a new identifier", file.string(),
+                        read.error.empty() ? std::string() : " (" + read.error + ")");
         } else {
             return text;
         }
+        if (read.status == ReadStatus::NotRegular) fs::remove(file, ec);  // a pipe or link; never a full folder
     }
     std::string id = create();
-    // Write beside and rename, so a kill mid-write never leaves a half-written id.
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << id << '\n';
-        out.close();
-        if (!out) {
-            Log::Errorf("Device: cannot write {}; the identifier lasts for this run only", temporary.string());
-            fs::remove(temporary, ec);
-            return id;
-        }
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        Log::Errorf("Device: cannot store {} ({}); the identifier lasts for this run only", file.string(), ec.message());
-        fs::remove(temporary, ec);
-    }
+    // Written beside and renamed, so a kill mid-write never leaves a half-written id.
+    std::string error;
+    if (!WriteFileAtomically(file, id + "\n", error))
+        Log::Errorf("Device: cannot store {} ({}); the identifier lasts for this run only", file.string(), error);
     return id;
 }
 

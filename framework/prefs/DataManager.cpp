@@ -8,6 +8,7 @@
 #include "framework/helpers/ConvertExtensions.h"
 #include "framework/helpers/ServiceInstance.h"
 #include "framework/prefs/JsonManager.h"
+#include "framework/prefs/StoredNumbers.h"
 
 namespace framework {
 
@@ -31,13 +32,13 @@ bool DataContainer::AudioDefaultMuted() const { return GetBool(PrefsKey::AudioDe
 void DataContainer::SetAudioDefaultMuted(bool value) { SetBool(PrefsKey::AudioDefaultMuted, value); }
 bool DataContainer::TapticEnabled() const { return GetBool(PrefsKey::TapticEnabled, true); }
 void DataContainer::SetTapticEnabled(bool value) { SetBool(PrefsKey::TapticEnabled, value); }
-int DataContainer::Level() const { return Store().GetInt(PrefsKey::Level, 0); }
+int DataContainer::Level() const { return ClampStored("Level", Store().GetInt(PrefsKey::Level, 0), 0, kMaxStoredCount); }
 void DataContainer::SetLevel(int value) { Store().SetInt(PrefsKey::Level, value); }
 bool DataContainer::TutorialComplete() const { return GetBool(PrefsKey::TutorialComplete, false); }
 void DataContainer::SetTutorialComplete(bool value) { SetBool(PrefsKey::TutorialComplete, value); }
 bool DataContainer::FirstLoad() const { return GetBool(PrefsKey::FirstLoad, true); }
 void DataContainer::SetFirstLoad(bool value) { SetBool(PrefsKey::FirstLoad, value); }
-int DataContainer::Keys() const { return Store().GetInt(PrefsKey::Keys, 0); }
+int DataContainer::Keys() const { return ClampStored("Keys", Store().GetInt(PrefsKey::Keys, 0), 0, kMaxStoredCount); }
 void DataContainer::SetKeys(int value) { Store().SetInt(PrefsKey::Keys, value); }
 bool DataContainer::VillageTutorialComplete() const { return GetBool(PrefsKey::VillageTutorialComplete, false); }
 void DataContainer::SetVillageTutorialComplete(bool value) { SetBool(PrefsKey::VillageTutorialComplete, value); }

@@ -23,8 +23,8 @@ std::optional<bool> ReadBoolean(const char* key) {
     }
     auto converted = sdk::ToBoolean(*value);
     if (!converted)
-        engine::Log::Errorf("LMAInitializer: the remote value '{}' ({} \"{}\") is not a boolean; the remaining switches "
-                            "keep their defaults.", key, sdk::KindName(*value), sdk::ToText(*value));
+        engine::Log::Errorf("LMAInitializer: the remote value '{}' ({} \"{}\") is not a boolean; that switch keeps its "
+                            "value.", key, sdk::KindName(*value), sdk::ToText(*value));
     return converted;
 }
 
@@ -36,8 +36,8 @@ std::optional<std::int32_t> ReadInt(const char* key) {
     }
     auto converted = sdk::ToInt32(*value);
     if (!converted)
-        engine::Log::Errorf("LMAInitializer: the remote value '{}' ({} \"{}\") is not a 32-bit integer; the remaining "
-                            "switches keep their defaults.", key, sdk::KindName(*value), sdk::ToText(*value));
+        engine::Log::Errorf("LMAInitializer: the remote value '{}' ({} \"{}\") is not a 32-bit integer; that switch "
+                            "keeps its value.", key, sdk::KindName(*value), sdk::ToText(*value));
     return converted;
 }
 
@@ -86,27 +86,15 @@ void LMAInitializer::Start() {
 }
 
 void LMAInitializer::FetchComplete() {
-    auto gems = ReadBoolean("gems_enabled");
-    if (!gems) return;
-    ABTestVariables::GemsEnabled = *gems;
-    auto flying = ReadBoolean("is_rw_destroy_flying");
-    if (!flying) return;
-    ABTestVariables::RwDestroyFlyingEnabled = *flying;
-    auto chests = ReadBoolean("is_rw_chests_enabled");
-    if (!chests) return;
-    ABTestVariables::RwChestsEnabled = *chests;
-    auto noInternet = ReadBoolean("show_no_internet");
-    if (!noInternet) return;
-    ABTestVariables::ShowNoInternet = *noInternet;
-    auto intDelay = ReadInt("int_delay");
-    if (!intDelay) return;
-    ABTestVariables::IntDelay = *intDelay;
-    auto forceDelay = ReadInt("int_force_delay");
-    if (!forceDelay) return;
-    ABTestVariables::IntForceDelay = *forceDelay;
-    auto metaType = ReadInt("meta_type");
-    if (!metaType) return;
-    ABTestVariables::NewVillageEnabled = *metaType == 1;
+    // A value that cannot be converted is skipped on its own: it would otherwise come back from
+    // the cache at every start and hold each one up for the whole forced delay.
+    if (auto v = ReadBoolean("gems_enabled")) ABTestVariables::GemsEnabled = *v;
+    if (auto v = ReadBoolean("is_rw_destroy_flying")) ABTestVariables::RwDestroyFlyingEnabled = *v;
+    if (auto v = ReadBoolean("is_rw_chests_enabled")) ABTestVariables::RwChestsEnabled = *v;
+    if (auto v = ReadBoolean("show_no_internet")) ABTestVariables::ShowNoInternet = *v;
+    if (auto v = ReadInt("int_delay")) ABTestVariables::IntDelay = *v;
+    if (auto v = ReadInt("int_force_delay")) ABTestVariables::IntForceDelay = *v;
+    if (auto v = ReadInt("meta_type")) ABTestVariables::NewVillageEnabled = *v == 1;
     _receivedSettings = true;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/store/KeyValueStore.h"
+#include "framework/prefs/StoredNumbers.h"
 #include "game/mining/Block.h"
 #include "game/mining/DeveloperSettings.h"
 #include "game/mining/LevelManager.h"
@@ -26,7 +27,10 @@ const std::string& BlocksGroup::DestroyedBlocksKey() const {
     return destroyedBlocksKey_;
 }
 
-int BlocksGroup::destroyedBlocks() const { return engine::KeyValueStore::Current().GetInt(DestroyedBlocksKey(), 0); }
+int BlocksGroup::destroyedBlocks() const {
+    const std::string& key = DestroyedBlocksKey();
+    return framework::ClampStored(key, engine::KeyValueStore::Current().GetInt(key, 0), 0, framework::kMaxStoredCount);
+}
 void BlocksGroup::SetDestroyedBlocks(int value) { engine::KeyValueStore::Current().SetInt(DestroyedBlocksKey(), value); }
 
 void BlocksGroup::Awake() {

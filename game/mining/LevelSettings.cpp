@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/store/KeyValueStore.h"
+#include "framework/prefs/StoredNumbers.h"
 #include "game/mining/Money.h"
 
 namespace game {
@@ -15,9 +16,17 @@ engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
 // speed × (level / 100 + 1): the integer converted to float, then divided by 100.
 float RaiseByLevel(float speed, int level) { return speed * (static_cast<float>(level) / 100.0f + 1.0f); }
 
+// An upgrade counter as the game may use it: never negative (a negative earning level would pay
+// negative money, a negative tool level would make prices negative).
+int StoredCount(std::string_view key) {
+    return framework::ClampStored(key, Store().GetInt(key, 0), 0, framework::kMaxStoredCount);
+}
+
 }  // namespace
 
-int SkinInfo::AdsViewed() const { return Store().GetInt(adsViewedKey_, 0); }
+int SkinInfo::AdsViewed() const {
+    return framework::ClampStored(adsViewedKey_, Store().GetInt(adsViewedKey_, 0), 0, framework::kMaxStoredCount);
+}
 void SkinInfo::SetAdsViewed(int value) { Store().SetInt(adsViewedKey_, value); }
 
 const std::vector<engine::Ref<engine::GameObject>>& LevelSettings::Tools() const {
@@ -28,11 +37,11 @@ const std::vector<engine::Ref<engine::GameObject>>& LevelSettings::Tools() const
 float LevelSettings::ToolDefaultMineSpeed() const { return RaiseByLevel(toolDefaultMineSpeed, SpeedLevel()); }
 float LevelSettings::ToolAccelerationMineSpeed() const { return RaiseByLevel(toolAccelerationMineSpeed, SpeedLevel()); }
 
-int LevelSettings::ToolLevel() const { return Store().GetInt(TOOL_LEVEL_PREFS_KEY, 0); }
+int LevelSettings::ToolLevel() const { return StoredCount(TOOL_LEVEL_PREFS_KEY); }
 void LevelSettings::SetToolLevel(int value) { Store().SetInt(TOOL_LEVEL_PREFS_KEY, value); }
-int LevelSettings::SpeedLevel() const { return Store().GetInt(SPEED_LEVEL_PREFS_KEY, 0); }
+int LevelSettings::SpeedLevel() const { return StoredCount(SPEED_LEVEL_PREFS_KEY); }
 void LevelSettings::SetSpeedLevel(int value) { Store().SetInt(SPEED_LEVEL_PREFS_KEY, value); }
-int LevelSettings::EarnedLevel() const { return Store().GetInt(EARNED_LEVEL_PREFS_KEY, 0); }
+int LevelSettings::EarnedLevel() const { return StoredCount(EARNED_LEVEL_PREFS_KEY); }
 void LevelSettings::SetEarnedLevel(int value) { Store().SetInt(EARNED_LEVEL_PREFS_KEY, value); }
 
 int LevelSettings::GetCostByBoughtToolCount() const {

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "framework/prefs/StoredNumbers.h"
 #include "engine/render/Material.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/Tween.h"
@@ -68,7 +69,11 @@ const std::string& Tool::LevelKey() const {
     return levelKey_;
 }
 
-int Tool::Level() const { return engine::KeyValueStore::Current().GetInt(LevelKey(), 0); }
+int Tool::Level() const {
+    // A slot holds nothing (0) or a miner of one of the settings' levels.
+    const int max = MaxLvl() > 0 ? MaxLvl() : framework::kMaxStoredCount;
+    return framework::ClampStored(LevelKey(), engine::KeyValueStore::Current().GetInt(LevelKey(), 0), 0, max);
+}
 
 void Tool::SetLevel(int level) {
     engine::KeyValueStore::Current().SetInt(LevelKey(), level);

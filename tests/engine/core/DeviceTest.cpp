@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,27 @@ TEST_F(DeviceTest, DamagedIdentifierFileGetsAFreshId) {
         out << "  0123456789ABCDEF0123456789abcdef\r\n";
     }
     EXPECT_EQ(Device::UniqueIdentifier(), "0123456789ABCDEF0123456789abcdef");
+}
+
+// Reading either of these with a plain stream would block or never end.
+TEST_F(DeviceTest, AnIdentifierThatIsNoPlainFileIsReplacedWithoutWaiting) {
+    const fs::path file = dir.Path() / "data" / "device-id";
+    fs::create_directories(file.parent_path());
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "an endless device");
+        Device::SetPersistentDataPath(dir.Path() / "data");
+        fs::remove(file);
+        if (pipe) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+        } else {
+            fs::create_symlink("/dev/zero", file);
+        }
+        LogCapture log;
+        const std::string id = Device::UniqueIdentifier();
+        EXPECT_TRUE(std::regex_match(id, kDeviceId));
+        EXPECT_EQ(ReadFile(file), id);
+        EXPECT_EQ(ErrorCount(log), 1u) << log.All();
+    }
 }
 
 TEST_F(DeviceTest, UnwritableIdentifierStillGivesAnIdForTheRun) {

@@ -92,7 +92,7 @@ TEST_F(LiveOpsTest, DefaultsApplyBeforeTheFirstFrameAndAreRegistered) {
     EXPECT_EQ(LMRemoteConfig::GetValueByKey("meta_type"), RemoteValue{0});
 }
 
-TEST_F(LiveOpsTest, RemoteAnswersAreConvertedAndABadOneStopsTheCopy) {
+TEST_F(LiveOpsTest, RemoteAnswersAreConvertedAndABadOneIsSkippedOnItsOwn) {
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, RemoteValue>> answer;
@@ -111,15 +111,23 @@ TEST_F(LiveOpsTest, RemoteAnswersAreConvertedAndABadOneStopsTheCopy) {
              EXPECT_EQ(ABTestVariables::IntForceDelay, 90);
          },
          true},
-        {"\"yes\" stops the copy",
+        // The bad value keeps its default; the others still apply and the start is not held up.
+        {"\"yes\" is skipped on its own",
          {{"gems_enabled", true}, {"is_rw_destroy_flying", std::string("yes")}, {"is_rw_chests_enabled", true}, {"int_delay", 30.0}},
          [] {
-             EXPECT_TRUE(ABTestVariables::GemsEnabled);              // before the bad value: new
-             EXPECT_FALSE(ABTestVariables::RwDestroyFlyingEnabled);  // from it on: defaults
-             EXPECT_FALSE(ABTestVariables::RwChestsEnabled);
-             EXPECT_EQ(ABTestVariables::IntDelay, 60);
+             EXPECT_TRUE(ABTestVariables::GemsEnabled);
+             EXPECT_FALSE(ABTestVariables::RwDestroyFlyingEnabled);
+             EXPECT_TRUE(ABTestVariables::RwChestsEnabled);
+             EXPECT_EQ(ABTestVariables::IntDelay, 30);
          },
-         false},
+         true},
+        {"an integer beyond 32 bits is skipped too",
+         {{"int_delay", 1e12}, {"int_force_delay", 80.0}},
+         [] {
+             EXPECT_EQ(ABTestVariables::IntDelay, 60);
+             EXPECT_EQ(ABTestVariables::IntForceDelay, 80);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +202,16 @@ TEST_F(OutsideServicesDown, ALaterStartRunsOnWhatTheLastFetchCached) {
     StartGame();
     EXPECT_EQ(ABTestVariables::IntDelay, 46);
     EXPECT_TRUE(ABTestVariables::GemsEnabled);
+}
+
+TEST_F(OutsideServicesDown, AnUnreadableCachedValueDoesNotHoldUpTheStart) {
+    std::ofstream(sdk::RemoteConfigCache::CachePath())
+        << R"({"base":{"type":"CONFIG","name":"base","params":{"int_delay":"soon","gems_enabled":true}}})";
+    LMAInitializer* service = StartGame();  // within a second, not after the forced delay
+    EXPECT_TRUE(service->ReceivedSettings());
+    EXPECT_EQ(ABTestVariables::IntDelay, 60) << "the unreadable value keeps its default";
+    EXPECT_TRUE(ABTestVariables::GemsEnabled) << "the readable one applies";
+    EXPECT_TRUE(log.Contains("the remote value 'int_delay' (text \"soon\") is not a 32-bit integer"));
 }
 
 class CloudConfigTest : public LiveOpsTest {

@@ -58,8 +58,16 @@ void FloatingText::FadeTo(float startFade, float endFade, float duration, engine
 }
 
 void FloatingText::OnDisable() {
+    const bool moving = moveTween.IsPlaying();
     moveTween.Stop();
     fadeTween.Stop();
+    if (moving) GoBackToPool();
+}
+
+void FloatingText::ReturnTo(framework::Pool* pool) { owner = pool; }
+
+void FloatingText::GoBackToPool() {
+    if (framework::Pool* pool = owner.Get()) pool->Return(gameObject());
 }
 
 // ---- FloatingTextSpawner ------------------------------------------------------------------------
@@ -83,10 +91,10 @@ FloatingText* FloatingTextSpawner::Spawn(const std::string& words, glm::vec4 col
     }
     floating->Initialize(words, color);
     floating->FadeTo(1.0f, 0.0f, fadeDuration, fadeEase);
-    engine::Ref<framework::Pool> owner(from);
-    engine::Ref<engine::GameObject> copy(floating->gameObject());
-    floating->MoveTo(spawnAnchorPos + offset, floatEndAnchorPos + offset, moveDuration, movingEase).SetOnComplete([owner, copy] {
-        if (owner && copy) owner->Return(copy.Get());
+    floating->ReturnTo(from);
+    engine::Ref<FloatingText> copy(floating);
+    floating->MoveTo(spawnAnchorPos + offset, floatEndAnchorPos + offset, moveDuration, movingEase).SetOnComplete([copy] {
+        if (FloatingText* done = copy.Get()) done->GoBackToPool();
     });
     return floating;
 }

@@ -4,7 +4,8 @@
 // FloatingTextSpawner::Spawn(text, colour): a random offset within ±randomMaxOffset, a text from
 // the pool, a fade from opaque to clear over `fadeDuration` and, side by side, a move from
 // spawnAnchorPos to floatEndAnchorPos (both plus the offset) over `moveDuration`. When the move
-// ends the text goes back to the pool. The pool's template carries a FloatingText; its copies are
+// ends the text goes back to the pool; so it does when it is hidden mid-move (its page closed),
+// instead of waiting half-way on screen for the next time the page shows. The pool's template carries a FloatingText; its copies are
 // children of the pool's object, so anchored positions are in that object's rectangle.
 #pragma once
 
@@ -38,6 +39,12 @@ public:
     engine::Tween MoveTo(glm::vec2 startPos, glm::vec2 endPos, float duration, engine::Ease ease);
     void FadeTo(float startFade, float endFade, float duration, engine::Ease ease);
 
+    // The pool this text goes back to when its move ends or it is hidden mid-move (the spawner
+    // sets it).
+    void ReturnTo(framework::Pool* pool);
+    // Back to that pool now (nothing without one).
+    void GoBackToPool();
+
     engine::RectTransform* RectTransform() const;
     engine::Text* TextElement() const;
     const engine::Tween& MoveTween() const { return moveTween.Get(); }
@@ -49,6 +56,7 @@ protected:
 
 private:
     engine::Ref<engine::RectTransform> rectTransform;
+    engine::Ref<framework::Pool> owner;
     OwnedTween<> moveTween, fadeTween;
 };
 

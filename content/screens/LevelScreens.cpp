@@ -59,12 +59,12 @@ engine::Button* WithClick(engine::Button* button) {
 // A label template and a pool of its copies on `owner`, drifting from `from` to `to` (canvas units
 // from the owner's centre).
 uikit::FloatingTextSpawner* AddFloatingTexts(engine::GameObject* owner, const std::string& name, glm::vec2 from,
-                                            glm::vec2 to, float size) {
+                                            glm::vec2 to, float size, float width = 400.0f) {
     engine::RectTransform* layer = engine::CreateUiObject(name, owner);
     layer->SetStretch();
     engine::Text* label = AddLabel(layer->gameObject(), "Template", "+1", size);
     label->bestFit = false;
-    RectOf(label)->Place({0.5f, 0.5f}, {400.0f, size * 1.6f});
+    RectOf(label)->Place({0.5f, 0.5f}, {width, size * 1.6f});
     label->gameObject()->AddComponent<uikit::FloatingText>()->text = label;
     label->gameObject()->SetActive(false);
     framework::Pool* pool = framework::Pool::Create(label->gameObject(), 4, "Pool", layer->gameObject());
@@ -110,10 +110,10 @@ void BuildTopBar(engine::GameObject* hud) {
     moneyText->alignment = engine::TextAlign::Right;
     RectOf(moneyText)->SetStretch({90.0f, 0.0f, 22.0f, 0.0f});
     moneyText->gameObject()->AddComponent<game::MoneyView>()->floatingTextSpawner =
-        AddFloatingTexts(money->gameObject(), "MoneyChanges", {30.0f, -104.0f}, {30.0f, -64.0f}, 44.0f);
+        AddFloatingTexts(money->gameObject(), "MoneyChanges", {15.0f, -84.0f}, {15.0f, -38.0f}, 40.0f, 250.0f);
 
     engine::Image* blocks = AddPill(top, "Blocks");
-    RectOf(blocks)->Place({1.0f, 1.0f}, {240.0f, 68.0f}, {-30.0f, -150.0f});
+    RectOf(blocks)->Place({1.0f, 1.0f}, {240.0f, 68.0f}, {-30.0f, -162.0f});
     engine::Image* cube = AddShape(blocks->gameObject(), "Cube", theme::kAccentBrown, 8.0f);
     RectOf(cube)->Place({0.0f, 0.5f}, {46.0f, 46.0f}, {14.0f, 0.0f});
     engine::Text* blocksText = AddLabel(blocks->gameObject(), "BlocksText", "0", 44.0f);
@@ -122,7 +122,7 @@ void BuildTopBar(engine::GameObject* hud) {
     blocksText->gameObject()->AddComponent<game::BlocksCountView>();
 
     engine::RectTransform* keys = engine::CreateUiObject("Keys", top);
-    keys->Place({1.0f, 1.0f}, {240.0f, 70.0f}, {-30.0f, -230.0f});
+    keys->Place({1.0f, 1.0f}, {240.0f, 70.0f}, {-30.0f, -244.0f});
     for (int i = 0; i < 3; ++i) {
         engine::Image* key = AddIcon(keys->gameObject(), "Key" + std::to_string(i + 1), "key");
         RectOf(key)->Place({0.0f, 0.5f}, {70.0f, 70.0f}, {10.0f + 80.0f * static_cast<float>(i), 0.0f});
@@ -361,10 +361,10 @@ engine::Text* AddSumRow(engine::GameObject* panel, const char* name, const char*
     engine::Text* text = AddLabel(row->gameObject(), "Caption", caption, theme::kTypeBody, theme::kTextMuted,
                                   engine::FontFace::Regular);
     text->alignment = engine::TextAlign::Left;
-    RectOf(text)->SetStretch({36.0f, 0.0f, 300.0f, 0.0f});
+    RectOf(text)->SetStretch({36.0f, 0.0f, 430.0f, 0.0f});
     engine::Text* value = AddLabel(row->gameObject(), "Value", "1x", 60.0f, theme::kGold);
     value->alignment = engine::TextAlign::Right;
-    RectOf(value)->SetStretch({400.0f, 0.0f, 36.0f, 0.0f});
+    RectOf(value)->SetStretch({430.0f, 0.0f, 36.0f, 0.0f});
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/Assets.h"
 
+#include <vector>
+
 #include <unistd.h>
 
 #include "engine/core/Files.h"
@@ -32,6 +34,18 @@ bool isSafeName(std::string_view name) {
 
 void Assets::SetRoot(std::filesystem::path r) { root() = std::move(r); }
 const std::filesystem::path& Assets::Root() { return root(); }
+
+std::string Assets::DottedPath(const nlohmann::json::json_pointer& pointer) {
+    std::string out;
+    nlohmann::json::json_pointer rest = pointer;
+    std::vector<std::string> parts;
+    while (!rest.empty()) {
+        parts.push_back(rest.back());
+        rest.pop_back();
+    }
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += (out.empty() ? "" : ".") + *it;
+    return out;
+}
 
 std::optional<nlohmann::json> Assets::LoadJson(std::string_view name) {
     if (!isSafeName(name)) {

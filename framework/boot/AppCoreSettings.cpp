@@ -20,7 +20,12 @@ SceneName sceneFromJson(const nlohmann::json& j, const char* key, SceneName fall
         engine::Log::Errorf("AppCoreSettings: '{}' names no scene.", v.get<std::string>());
         return fallback;
     }
-    return static_cast<SceneName>(v.get<int>());
+    const int index = v.get<int>();  // a text or a number; anything else is an unreadable field
+    if (index < static_cast<int>(SceneName::InitScene) || index > static_cast<int>(SceneName::VillageLevel2)) {
+        engine::Log::Errorf("AppCoreSettings: {} is no scene's number.", index);
+        return fallback;
+    }
+    return static_cast<SceneName>(index);
 }
 }  // namespace
 

@@ -79,6 +79,11 @@ engine::Routine Initializer::LoadRoutine() {
             engine::Log::Errorf("Boot: the first-scene rule '{}' is missing.", scenes.firstSceneLoadCondition);
         }
     }
+    // The boot's own scene would only boot again, for ever: the game starts in its first level.
+    if (first == SceneName::InitScene) {
+        engine::Log::Error("Boot: the first scene to load is the boot scene itself; loading Level instead.");
+        first = SceneName::Level;
+    }
     if (ISceneManager* sceneManager = SceneManager::Instance()) {
         sceneManager->ChangeScene(first, true);
     } else {

@@ -42,12 +42,7 @@ bool TutorialComplete() {
 
 engine::Ref<AdsManager> AdsManager::instance_;
 
-AdsManager* AdsManager::Instance() {
-    if (AdsManager* live = instance_.Get()) return live;
-    if (!engine::Engine::Exists()) return nullptr;
-    engine::GameObject* object = engine::GameObject::Create("AdsManager");
-    return object->AddComponent<AdsManager>();  // claims Instance and survives scene loads (Awake)
-}
+AdsManager* AdsManager::Instance() { return instance_.Get(); }
 
 void AdsManager::SetInterstitialAdPopupLookup(PopupLookup lookup) { PopupLookupSlot() = std::move(lookup); }
 

@@ -18,8 +18,8 @@
 // level's interstitial notice is shown (if a level is loaded and the screens installed a notice,
 // SetInterstitialAdPopupLookup) and 0.4 s of real time later the ad is asked for ("show_delay").
 //
-// Instance() is the live manager; when none exists yet it makes one on a persistent object
-// "AdsManager", so screens may call it without checks. Main thread only.
+// Instance() is the live manager, placed by the boot scene, or nullptr when there is none (a test
+// or a build without the ads service): every caller checks. Main thread only.
 #pragma once
 
 #include <functional>

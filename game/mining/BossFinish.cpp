@@ -168,7 +168,7 @@ engine::Routine FinishBoss::Drain() {
 }
 
 void FinishBoss::SpawnBoss() {
-    AdsManager::Instance()->PauseInterstitialDelay();
+    if (AdsManager* ads = AdsManager::Instance()) ads->PauseInterstitialDelay();
     if (drainRoutine) StopRoutine(drainRoutine);
     drainRoutine = StartRoutine(Drain());
     LevelManager* level = LevelManager::Instance();

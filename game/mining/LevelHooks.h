@@ -2,7 +2,8 @@
 //
 // Contents
 //   LevelUi          the level's screen manager as the mining logic sees it (UIManger derives
-//                    from it): per-slot badges, floating incomes, flying money, closing pages
+//                    from it): per-slot badges, floating incomes, flying money, closing pages,
+//                    whether the play area's taps count
 //   ToolBadge        a slot's badge as a slot sees it (ToolUIView derives from it)
 //   MultiplierPlate  a plate of the finish track as the win sees it (FinishMultiplier derives
 //                    from it): its multiplier and the celebration when it is chosen
@@ -39,6 +40,9 @@ public:
     // The swarm of coins flying to the money counter (a broken block).
     virtual void SpawnStackOfMoneys() = 0;
     virtual void CloseAllPages() = 0;
+    // Whether a tap on the play area counts now. A bonus level's taps count only while its
+    // countdown runs: before the player presses start they would mine with no timer running.
+    virtual bool PlayAreaTakesTaps() const = 0;
 
 protected:
     LevelUi() = default;

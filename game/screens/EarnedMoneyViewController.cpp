@@ -35,6 +35,7 @@ void EarnedMoneyView::Show(float count, engine::Transform& target) {
     engine::Sequence sequence = engine::tween::NewSequence();
     sequence.Append(engine::tween::ColorAlpha([text] { return text->color; }, [text](glm::vec4 c) { text->color = c; },
                                               0.0f, animDuration)
+                        .SetEase(engine::Ease::InCubic)  // readable at full strength most of the way
                         .SetLink(text));
     if (textRect) {
         engine::Transform* t = &textRect->transform();

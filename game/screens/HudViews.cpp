@@ -4,6 +4,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
+#include "engine/tween/TweenHandle.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -94,10 +95,27 @@ void MoneyView::UpdateMoneyCountView() {
     if (engine::Text* text = textDisplay.Get()) text->SetText(LevelManager::GetNumberAbbreviations(money));
     const std::int64_t difference = std::int64_t{money} - prevMoneyCount;
     if (difference == 0) return;
-    const std::string label = difference > 0 ? "+" + std::to_string(difference) : std::to_string(difference);
-    if (uikit::FloatingTextSpawner* spawner = floatingTextSpawner.Get())
-        spawner->Spawn(label, difference > 0 ? uikit::theme::kGain : uikit::theme::kLoss);
+    ShowChange(difference);
     prevMoneyCount = money;
+}
+
+void MoneyView::ShowChange(std::int64_t difference) {
+    uikit::FloatingTextSpawner* spawner = floatingTextSpawner.Get();
+    if (!spawner) return;
+    uikit::FloatingText* last = shownChange_.Get();
+    // Joining is for a label early on its way; a late one fades out and a new one starts.
+    const engine::Tween& move = last ? last->MoveTween() : engine::Tween();
+    const float remaining = move.IsPlaying() ? move.Duration() - move.Elapsed() : 0.0f;
+    const bool onItsWay = last && last->gameObject()->ActiveSelf() && remaining > 0.4f * move.Duration();
+    shownSum_ = onItsWay ? shownSum_ + difference : difference;
+    const std::string label = shownSum_ > 0 ? "+" + std::to_string(shownSum_) : std::to_string(shownSum_);
+    const glm::vec4 colour = shownSum_ >= 0 ? uikit::theme::kGain : uikit::theme::kLoss;
+    if (onItsWay) {
+        last->Initialize(label, colour);
+        last->FadeTo(1.0f, 0.0f, remaining, spawner->fadeEase);  // gone when its move ends
+        return;
+    }
+    shownChange_ = spawner->Spawn(label, colour);
 }
 
 // ---- KeysCountDisplay --------------------------------------------------------------------------

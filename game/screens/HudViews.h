@@ -2,13 +2,15 @@
 // the wallet.
 //
 // Contents: LevelNumberView (the 1-based level number, written once), BlocksCountView and
-// MoneyView (wallet values in the short form; MoneyView also floats the exact change),
+// MoneyView (wallet values in the short form; MoneyView also floats the exact change, changes in
+// quick succession summed into one label),
 // ProgressBarView (the block group's destroyed share), KeysCountDisplay (white keys held, grey
 // keys missing), ButtonClickImpact (click sound and a light haptic on a button).
 //
 // The wallet outlives the scene, so views that listen to it unsubscribe when destroyed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,9 @@ class Image;
 class Text;
 }  // namespace engine
 namespace uikit {
+class FloatingText;
 class FloatingTextSpawner;
-}
+}  // namespace uikit
 
 namespace game {
 
@@ -71,7 +74,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Changes that come while the last label is still on its way join it (its text becomes
+    // their sum and it shows fully again), so quick strikes never pile labels into a smear.
+    void ShowChange(std::int64_t difference);
+
     bool subscribed_ = false;
+    engine::Ref<uikit::FloatingText> shownChange_;
+    std::int64_t shownSum_ = 0;
 };
 
 class KeysCountDisplay final : public engine::Component {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -199,6 +200,7 @@ void PageWin::Open() {
     if (engine::GameObject* o = bossMultiplierView.Get()) o->SetActive(false);
 
     claimSequence.Stop();
+    claimFade.Stop();
     if (engine::CanvasGroup* claim = claimButton.Get()) {
         claim->gameObject()->SetActive(false);
         engine::Ref<engine::CanvasGroup> ref(claim);
@@ -218,7 +220,7 @@ void PageWin::ClaimRewardWithMultiplier() {
     engine::CanvasGroup* rewarded = claimWithRewardButton.Get();
     if (rewarded && !rewarded->interactable) return;
     AdsManager* ads = AdsManager::Instance();
-    if (!ads->IsRewardAdReady()) return;
+    if (!ads || !ads->IsRewardAdReady()) return;
     if (rewarded) rewarded->interactable = false;
     if (engine::CanvasGroup* plain = claimButton.Get()) plain->interactable = false;
     if (AdWheel* wheel = adWheel.Get()) {
@@ -229,8 +231,16 @@ void PageWin::ClaimRewardWithMultiplier() {
     adDelay = engine::tween::DelayedCall(
                   1.0f,
                   [self] {
-                      if (!self.Get()) return;
-                      AdsManager::Instance()->ShowRewardAd(
+                      PageWin* waiting = self.Get();
+                      if (!waiting) return;
+                      AdsManager* manager = AdsManager::Instance();
+                      // Gone during the wait: the plain claim, so the page never hangs.
+                      if (!manager) {
+                          engine::Log::Warning("PageWin: no ads manager for the rewarded claim; paying the plain one");
+                          waiting->ClaimReward();
+                          return;
+                      }
+                      manager->ShowRewardAd(
                           [self] {
                               if (PageWin* page = self.Get()) page->CompleteRewardedClaim();
                           },
@@ -265,6 +275,23 @@ void PageWin::ClaimReward() {
 
 void PageWin::ShowNextLevelPanel() {
     engine::Ref<PageWin> self(this);
+    // Either claim is the answer: the plain claim leaves (or, still waiting for its delay, never
+    // comes), so nothing dead stays beside the next button.
+    claimSequence.Stop();
+    if (engine::CanvasGroup* plain = claimButton.Get()) {
+        plain->interactable = false;
+        claimFade.Stop();
+        if (!plain->gameObject()->ActiveSelf()) {
+            plain->alpha = 0.0f;
+        } else {
+            engine::Ref<engine::CanvasGroup> ref(plain);
+            claimFade = engine::tween::Fade([plain] { return plain->alpha; }, [plain](float a) { plain->alpha = a; }, 0.0f, 0.2f)
+                            .SetLink(plain)
+                            .SetOnComplete([ref] {
+                                if (engine::CanvasGroup* g = ref.Get()) g->gameObject()->SetActive(false);
+                            });
+        }
+    }
     if (engine::CanvasGroup* panel = wheelPanel.Get()) {
         panel->interactable = false;
         wheelPanelFade.Stop();

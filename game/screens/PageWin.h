@@ -121,6 +121,7 @@ private:
     uikit::OwnedTween<engine::Sequence> winAnimSequence;
     uikit::OwnedTween<engine::Sequence> claimSequence;
     uikit::OwnedTween<> wheelPanelFade;
+    uikit::OwnedTween<> claimFade;  // the plain claim leaving once either claim is made
     uikit::OwnedTween<> nextButtonFade;
     uikit::OwnedTween<> adDelay;
 };

@@ -184,8 +184,13 @@ void ToolUIView::HideUpgradeButton() {
 }
 
 void ToolUIView::TryUpgrade() {
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        engine::Log::Warning(gameObject()->Name() + ": no ads manager, so the miner's upgrade cannot be paid for with an ad");
+        return;
+    }
     engine::Ref<ToolUIView> self(this);
-    AdsManager::Instance()->ShowRewardAd(
+    ads->ShowRewardAd(
         [self] {
             if (ToolUIView* view = self.Get()) view->Upgrade();
         },

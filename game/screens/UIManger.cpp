@@ -122,6 +122,14 @@ void UIManger::OnWin() {
     if (page) page->Open();
 }
 
+bool UIManger::PlayAreaTakesTaps() const {
+    const LevelManager* level = LevelManager::Instance();
+    if (!level || level->CurrentLevelType != LevelType::Bonus) return true;
+    const PageBonusLevel* page = pageBonusLevel.Get();
+    const Timer* timer = page ? page->timer.Get() : nullptr;
+    return timer && timer->IsRunning();
+}
+
 void UIManger::CloseAllPages() {
     std::vector<Page*> pages;
     gameObject()->GetComponentsInChildren(pages, true);

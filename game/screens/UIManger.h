@@ -81,6 +81,8 @@ public:
     void SpawnStackOfMoneys() override;
     // Closes every page below the canvas root, inactive ones included, in hierarchy order.
     void CloseAllPages() override;
+    // A bonus level: only while the bonus page's countdown runs; any other level: always.
+    bool PlayAreaTakesTaps() const override;
 
     // The level manager's OnWin: fewer than 3 keys open the win page, 3 or more the chests page.
     void OnWin();

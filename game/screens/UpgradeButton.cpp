@@ -4,6 +4,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -94,8 +95,13 @@ void UpgradeButton::Purchase(const char* placement, Effect effect) {
         return;
     }
     if (!TutorialComplete()) return;
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        engine::Log::Warning(gameObject()->Name() + ": no ads manager, so the upgrade cannot be paid for with an ad");
+        return;
+    }
     engine::Ref<UpgradeButton> self(this);
-    AdsManager::Instance()->ShowRewardAd(
+    ads->ShowRewardAd(
         [self, effect] {
             if (!self.Get()) return;
             effect();

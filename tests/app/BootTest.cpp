@@ -3,8 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/Automation.h"
 #include "app/Runtime.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "support/AppOptions.h"
 #include "support/EngineFixture.h"
@@ -89,6 +93,43 @@ TEST_F(HeadlessGame, ClockMovesTheWallClockOnly) {
     EXPECT_EQ(after["gameTime"], before["gameTime"]);
     json advanced = Send({{"cmd", "advance"}, {"seconds", 2}});
     EXPECT_NEAR(advanced["realTime"].get<double>(), 2.0, 1.0 / 60 + 1e-9);
+}
+
+// A settings asset with one wrongly typed field: the game starts anyway, the field keeps its
+// default and one error line names it.
+TEST(DamagedSettings, OneWronglyTypedFieldCostsOnlyThatFieldAndTheGameStarts) {
+    struct Case {
+        const char* asset;
+        const char* pointer;  // the damaged field
+        json value;
+        const char* named;    // as the error line names it
+    };
+    const Case cases[] = {
+        {"AppCoreSettings", "/optionalManagers/tapticEnabled", "yes", "'optionalManagers.tapticEnabled'"},
+        {"AppCoreSettings", "/sceneManagement/firstSceneToLoad", json::array({1}), "'sceneManagement.firstSceneToLoad'"},
+        {"LevelSettings", "/basePlatformHealth", "ten", "'basePlatformHealth'"},
+    };
+    const std::filesystem::path shipped = engine::Assets::Root();
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        testsupport::TempDir assets, data;
+        std::filesystem::copy(shipped, assets.Path(), std::filesystem::copy_options::recursive);
+        const auto file = assets.Path() / (std::string(c.asset) + ".json");
+        json content = json::parse(std::ifstream(file));
+        content[json::json_pointer(c.pointer)] = c.value;
+        std::ofstream(file) << content.dump(2);
+        engine::Assets::SetRoot(assets.Path());
+        {
+            app::Runtime runtime(testsupport::OfflineHeadless(data.Path(), 7));
+            app::Automation automation(runtime);
+            runtime.Start();
+            for (int i = 0; i < 100 && automation.Handle({{"cmd", "scene"}})["scene"] != "Level"; ++i)
+                automation.Handle({{"cmd", "step"}, {"frames", 10}});
+            EXPECT_EQ(automation.Handle({{"cmd", "scene"}})["scene"], "Level") << c.pointer << "\n" << log.All();
+            EXPECT_TRUE(log.Contains(c.named)) << c.pointer << "\n" << log.All();
+        }
+        engine::Assets::SetRoot(shipped);
+    }
 }
 
 }  // namespace

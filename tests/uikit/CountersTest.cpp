@@ -241,4 +241,27 @@ TEST_F(Counters, FloatingTextsComeFromThePoolAndGoBackWhenTheirMoveEnds) {
     EXPECT_EQ(again->TextElement()->GetText(), "+3");
 }
 
+TEST_F(Counters, AFloatingTextHiddenMidMoveGoesBackToThePool) {
+    // The pool lives under a page that closes while the labels drift.
+    engine::RectTransform* page = Element("Page");
+    FloatingTextSpawner* spawner = MakeSpawner(2, 0.5f);
+    pool->gameObject()->SetParent(page->gameObject(), false);
+    FloatingText* shown = spawner->Spawn("+5", glm::vec4(1));
+    ASSERT_NE(shown, nullptr);
+    Seconds(0.2);
+    page->gameObject()->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(pool->ActiveCount(), 0u) << "returned, not parked half-way";
+    EXPECT_FALSE(shown->gameObject()->ActiveSelf());
+    Seconds(1.0);
+    page->gameObject()->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(shown->gameObject()->ActiveInHierarchy()) << "the page shows again without the old label";
+    FloatingText* next = spawner->Spawn("+6", glm::vec4(1));
+    EXPECT_EQ(pool->OwnedCount(), 2u) << "the returned copy is taken again";
+    EXPECT_FLOAT_EQ(next->TextElement()->Alpha(), 1.0f);
+    Seconds(0.6);
+    EXPECT_EQ(pool->ActiveCount(), 0u);
+}
+
 }  // namespace

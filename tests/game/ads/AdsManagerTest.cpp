@@ -55,7 +55,7 @@ protected:
     void StartGame() {
         CreateFamily();
         EndConsent();
-        ads = AdsManager::Instance();
+        ads = engine::GameObject::Create("AdsManager")->AddComponent<AdsManager>();  // as the boot places it
         Frames(1);
         start = eng->RealTime();
     }

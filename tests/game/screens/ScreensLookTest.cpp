@@ -1,0 +1,281 @@
+// The mining screens as a player sees them, in the shipped level: what covers what, what stays
+// readable, what leaves when its moment is over; and the faults a play-through found (a bonus level
+// mined before its start, screens without the ads service).
+#include "tests/game/screens/ScreensTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/net/NetworkReachability.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/liveops/AdsManager.h"
+#include "game/mining/MiningTapArea.h"
+#include "game/screens/PageBoss.h"
+#include "game/screens/ToolUIView.h"
+#include "uikit/Theme.h"
+#include "uikit/Widgets.h"
+
+namespace {
+
+namespace theme = uikit::theme;
+
+class ScreensLook : public screenstest::ScreensTest {
+protected:
+    ~ScreensLook() override { engine::DeviceNetwork::SetOverride(std::nullopt); }
+
+    engine::Rect ScreenRectOf(const std::string& path) {
+        engine::GameObject* o = Find(path);
+        engine::RectTransform* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+        EXPECT_NE(rect, nullptr) << path;
+        return rect ? rect->ScreenRect() : engine::Rect{};
+    }
+    bool Overlap(const std::string& a, const std::string& b) {
+        const engine::Rect both = engine::Rect::Intersect(ScreenRectOf(a), ScreenRectOf(b));
+        return both.width > 0.5f && both.height > 0.5f;
+    }
+    int SiblingIndex(const std::string& path) {
+        engine::GameObject* o = Find(path);
+        engine::GameObject* parent = o ? o->transform().Parent()->Owner() : nullptr;
+        for (std::size_t i = 0; parent && i < parent->ChildCount(); ++i)
+            if (parent->Child(i) == o) return static_cast<int>(i);
+        ADD_FAILURE() << "no " << path;
+        return -1;
+    }
+    std::vector<engine::GameObject*> ActiveChildren(const std::string& path) {
+        std::vector<engine::GameObject*> out;
+        engine::GameObject* o = Find(path);
+        for (std::size_t i = 0; o && i < o->ChildCount(); ++i)
+            if (o->Child(i)->ActiveSelf()) out.push_back(o->Child(i));
+        return out;
+    }
+    engine::Image* FaceOf(const std::string& button) {
+        engine::GameObject* face = Find(button + "/Face");
+        return face ? face->GetComponent<engine::Image>() : nullptr;
+    }
+    void WinWithMoney(int money) {
+        game.Wallet().SetMoney(money);
+        game.Level().Win();
+        game.Frames(2);
+        ASSERT_TRUE(Active("UI/WinPage"));
+    }
+};
+
+// ---- Faults ------------------------------------------------------------------------------------
+
+TEST_F(ScreensLook, ABonusLevelMinesOnlyOnceItsStartIsPressed) {
+    Start();
+    game.Level().CurrentLevelType = game::LevelType::Bonus;
+    Ui().pageBonusLevel->Open();
+    game.Seconds(0.3);
+    const int money = game.Wallet().Money();
+    const float health = game.Group().CurrentBlocksHealth();
+    for (int i = 0; i < 5; ++i) game::MiningTapArea::Tap();
+    game.Frames(2);
+    EXPECT_EQ(game.Wallet().Money(), money) << "no income before the start";
+    EXPECT_FLOAT_EQ(game.Group().CurrentBlocksHealth(), health) << "no damage before the start";
+
+    Tap("UI/BonusPage/StartButton");
+    for (int i = 0; i < 5; ++i) game::MiningTapArea::Tap();
+    game.Frames(2);
+    EXPECT_GT(game.Wallet().Money(), money) << "the countdown runs: taps mine";
+    EXPECT_LT(game.Group().CurrentBlocksHealth(), health);
+}
+
+TEST_F(ScreensLook, WithoutTheAdsServiceTheRewardedButtonsSayWhyAndTheWinStillCompletes) {
+    Start();
+    game.Slot(0).TrySpawnTool(3);
+    game.Slot(1).TrySpawnTool(5);
+    game.Seconds(31.0);  // the badge offers its upgrade
+    ASSERT_TRUE(Active("UI/HUD/ToolBadges/ToolBadgeSlot1/UpgradeButton"));
+    game.Wallet().SetMoney(0);
+    game.Frames(1);
+    ASSERT_TRUE(Active("UI/HUD/SpeedButton/AdBadge")) << "the speed upgrade is offered for an ad";
+
+    engine::Destroy(game::AdsManager::Instance()->gameObject());
+    game.Frames(1);
+    ASSERT_EQ(game::AdsManager::Instance(), nullptr);
+
+    Tap("UI/HUD/SpeedButton");
+    Tap("UI/HUD/ToolBadges/ToolBadgeSlot1/UpgradeButton");
+    game.Frames(2);
+    EXPECT_EQ(Settings().SpeedLevel(), 0);
+    EXPECT_EQ(game.Slot(0).Level(), 3);
+    EXPECT_TRUE(log.Contains("no ads manager")) << log.All();
+
+    // The boss's arrival and the rewarded claim, with no ads manager either.
+    game.Group().DestroyBlocks(static_cast<int>(game.Group().Blocks().size()));
+    game.Seconds(9.0);
+    ASSERT_TRUE(game.Level().IsWon()) << log.All();
+    game.Seconds(2.0);
+    Win().ClaimRewardWithMultiplier();
+    game.Frames(2);
+    EXPECT_TRUE(Win().claimWithRewardButton->interactable) << "nothing to watch: the choice stays open";
+    Tap("UI/WinPage/Panel/ClaimButton");
+    game.Seconds(1.0);
+    EXPECT_TRUE(Active("UI/WinPage/Panel/NextButton"));
+}
+
+// ---- HUD ---------------------------------------------------------------------------------------
+
+TEST_F(ScreensLook, WalletChangesFloatAtTheMoneyCounterOneLabelAtATime) {
+    Start();
+    for (int i = 1; i <= 6; ++i) {
+        game.Wallet().AddMoney(i);
+        game.Frames(3);
+    }
+    const std::vector<engine::GameObject*> shown = ActiveChildren("UI/HUD/TopBar/Money/MoneyChanges/Pool");
+    ASSERT_EQ(shown.size(), 1u) << "quick changes join one label instead of piling up";
+    EXPECT_EQ(shown[0]->GetComponent<engine::Text>()->GetText(), "+21") << "their sum";
+    const std::string label = "UI/HUD/TopBar/Money/MoneyChanges/Pool/" + shown[0]->Name();
+    for (int frame = 0; frame < 50; frame += 5) {
+        EXPECT_FALSE(Overlap(label, "UI/HUD/TopBar/LevelPill")) << "frame " << frame;
+        EXPECT_FALSE(Overlap(label, "UI/HUD/TopBar/ProgressBar")) << "frame " << frame;
+        EXPECT_FALSE(Overlap(label, "UI/HUD/TopBar/Blocks")) << "frame " << frame;
+        game.Frames(5);
+    }
+    game.Seconds(1.0);
+    EXPECT_TRUE(ActiveChildren("UI/HUD/TopBar/Money/MoneyChanges/Pool").empty());
+    game.Wallet().TryTakeMoney(5);
+    game.Frames(1);
+    const std::vector<engine::GameObject*> spend = ActiveChildren("UI/HUD/TopBar/Money/MoneyChanges/Pool");
+    ASSERT_EQ(spend.size(), 1u);
+    EXPECT_EQ(spend[0]->GetComponent<engine::Text>()->GetText(), "-5");
+    EXPECT_EQ(glm::vec3(spend[0]->GetComponent<engine::Text>()->color), glm::vec3(theme::kLoss));
+}
+
+TEST_F(ScreensLook, PurchaseButtonsKeepTheirRowsApartAndGreyOutOpaquely) {
+    Start(false);  // a first-time player: an unaffordable upgrade is simply disabled
+    game.Wallet().SetMoney(0);
+    game.Frames(12);
+    for (const char* button : {"UI/HUD/BuyButton", "UI/HUD/SpeedButton", "UI/HUD/EarningButton"}) {
+        const std::string b = button;
+        EXPECT_FALSE(Overlap(b + "/Level", b + "/Icon")) << b;
+        EXPECT_FALSE(Overlap(b + "/Icon", b + "/Caption")) << b;
+        EXPECT_FALSE(Overlap(b + "/Caption", b + "/Price")) << b;
+        EXPECT_FALSE(Overlap(b + "/Coin", b + "/Price")) << b;
+    }
+    ASSERT_FALSE(Find("UI/HUD/SpeedButton")->GetComponent<engine::Button>()->IsInteractable());
+    engine::Image* disabled = FaceOf("UI/HUD/SpeedButton");
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_EQ(disabled->color, theme::kDisabled);
+    EXPECT_FLOAT_EQ(disabled->DrawColor(1.0f).a, 1.0f) << "a disabled button is not see-through";
+
+    Data().SetTutorialComplete(true);
+    game.Seconds(5.0);  // a rewarded ad has loaded
+    game.Wallet().SetMoney(0);
+    game.Frames(12);
+    ASSERT_TRUE(Active("UI/HUD/SpeedButton/AdBadge"));
+    EXPECT_FALSE(Overlap("UI/HUD/SpeedButton/AdBadge", "UI/HUD/SpeedButton/Caption")) << "the badge takes the price's place";
+    EXPECT_FALSE(Overlap("UI/HUD/SpeedButton/AdBadge", "UI/HUD/SpeedButton/Level"));
+    EXPECT_EQ(FaceOf("UI/HUD/SpeedButton")->color, theme::kOffer) << "purple while offered for an ad";
+    game.Wallet().SetMoney(100);
+    game.Frames(12);
+    EXPECT_EQ(FaceOf("UI/HUD/SpeedButton")->color, theme::kPrimary) << "green when affordable";
+}
+
+TEST_F(ScreensLook, TheTutorialHandPointsAtTheBuyButtonWithoutCoveringItsPrice) {
+    Start(false);
+    game.Seconds(1.0);
+    ASSERT_TRUE(Active("UI/HUD/TutorialPointer"));
+    engine::RectTransform* hand = Find("UI/HUD/TutorialPointer")->GetComponent<engine::RectTransform>();
+    const glm::vec2 fingertip = hand->LocalToScreenMatrix() * glm::vec3(0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(ScreenRectOf("UI/HUD/BuyButton").Contains(fingertip)) << "it points at the button";
+    EXPECT_FALSE(Overlap("UI/HUD/TutorialPointer", "UI/HUD/BuyButton/Price"));
+    EXPECT_FALSE(Overlap("UI/HUD/TutorialPointer", "UI/HUD/BuyButton/Coin"));
+    EXPECT_FALSE(Overlap("UI/HUD/TutorialPointer", "UI/HUD/TutorialText"));
+}
+
+// ---- Layering ----------------------------------------------------------------------------------
+
+TEST_F(ScreensLook, IncomesAndFlyingCoinsDrawUnderEveryModal) {
+    Start();
+    const int incomes = SiblingIndex("UI/EarnedMoney");
+    EXPECT_GT(incomes, SiblingIndex("UI/HUD"));
+    EXPECT_GT(incomes, SiblingIndex("UI/BonusPage")) << "a bonus level's incomes show over its page";
+    for (const char* modal : {"UI/BossPage", "UI/WinPage", "UI/InterstitialNotice", "UI/NoInternetPanel"})
+        EXPECT_LT(incomes, SiblingIndex(modal)) << modal;
+}
+
+// ---- Win page ----------------------------------------------------------------------------------
+
+TEST_F(ScreensLook, TheWinCardIsOpaqueAndItsSumIsLabelled) {
+    Start();
+    WinWithMoney(1000);
+    engine::Image* face = Find("UI/WinPage/Panel/Face")->GetComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(face->color.a, 1.0f) << "the plates do not show through";
+    EXPECT_FLOAT_EQ(Find("UI/WinPage/Panel")->GetComponent<engine::Image>()->color.a, 1.0f);
+    EXPECT_EQ(TextAt("UI/WinPage/Panel/EarnedCaption"), "Coins at the finish");
+    EXPECT_EQ(TextAt("UI/WinPage/Panel/BossMultiplierRow/Caption"), "Boss multiplier");
+    EXPECT_EQ(TextAt("UI/WinPage/Panel/RewardMultiplierRow/Caption"), "Reward multiplier");
+    EXPECT_EQ(TextAt("UI/WinPage/Panel/EarnedCoinsPanel/Caption"), "TOTAL");
+    for (const char* row : {"UI/WinPage/Panel/BossMultiplierRow", "UI/WinPage/Panel/RewardMultiplierRow"}) {
+        EXPECT_FALSE(Overlap(std::string(row) + "/Caption", std::string(row) + "/Value")) << row;
+        EXPECT_FALSE(Overlap(row, "UI/WinPage/Panel/EarnedCoinsPanel")) << row;
+    }
+}
+
+TEST_F(ScreensLook, NoThanksLeavesOnceEitherClaimIsMade) {
+    struct Case {
+        const char* name;
+        double tapAt;  // seconds after the page opened
+        bool rewarded;
+    };
+    const Case cases[] = {
+        {"plain claim", 2.0, false},
+        {"rewarded claim after the plain one appeared", 2.0, true},
+        {"rewarded claim before the plain one appeared", 0.6, true},
+    };
+    Start();
+    game.Seconds(5.0);  // a rewarded ad has loaded
+    WinWithMoney(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Win().Open();  // the page afresh, as at the win
+        game.Seconds(c.tapAt);
+        platform::AdNetwork::SetNextOutcomes(platform::AdFormat::Rewarded, {platform::AdOutcome::WatchToEnd});
+        Tap(c.rewarded ? "UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton" : "UI/WinPage/Panel/ClaimButton");
+        game.Seconds(c.rewarded ? 40.0 : 2.0);
+        ASSERT_TRUE(Active("UI/WinPage/Panel/NextButton")) << log.All();
+        EXPECT_FALSE(Active("UI/WinPage/Panel/ClaimButton")) << "nothing dead beside NEXT LEVEL";
+        game.Seconds(3.0);
+        EXPECT_FALSE(Active("UI/WinPage/Panel/ClaimButton")) << "and it does not come back";
+    }
+}
+
+TEST_F(ScreensLook, TheFrozenSectorsLabelStaysReadableWhileItFlashes) {
+    Start();
+    game::AdWheel& wheel = *Win().adWheel;
+    wheel.SetPointerAngle(0.0f);
+    wheel.StopRotate();
+    game.Seconds(0.5);  // the flash at its whitest
+    const engine::Text* label = wheel.labels[2].Get();
+    ASSERT_NE(label, nullptr);
+    const glm::vec4 sector = wheel.segments[2]->color;
+    EXPECT_GT(sector.r + sector.g + sector.b, 2.4f) << "the flash went light";
+    EXPECT_LT(label->color.r + label->color.g + label->color.b, 1.0f) << "a dark label on the light sector";
+    EXPECT_GT(label->outlineWidth, 0.0f);
+    EXPECT_EQ(wheel.labels[0]->color, theme::kText) << "the other labels stay white";
+}
+
+// ---- Popups ------------------------------------------------------------------------------------
+
+TEST_F(ScreensLook, TheNoNetworkSpinnerTurnsAboutItsCentre) {
+    Start();
+    ASSERT_TRUE(game.Send({{"cmd", "net"}, {"set", false}})["ok"]);
+    game.Frames(2);
+    ASSERT_TRUE(Active("UI/NoInternetPanel"));
+    engine::RectTransform* spinner = Find("UI/NoInternetPanel/Card/Spinner")->GetComponent<engine::RectTransform>();
+    const glm::vec2 centre = spinner->ScreenCenter();
+    for (int i = 0; i < 6; ++i) {
+        game.Frames(7);
+        EXPECT_NEAR(glm::distance(spinner->ScreenCenter(), centre), 0.0f, 0.5f) << "no wobble";
+    }
+    EXPECT_GT(std::abs(spinner->transform().LocalEulerAngles().z), 1.0f) << "it does turn";
+}
+
+}  // namespace

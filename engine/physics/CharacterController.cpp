@@ -55,8 +55,14 @@ CollisionFlags CharacterController::Move(glm::vec3 delta) {
     CollisionFlags flags = CollisionFlags::None;
     if (IsRegistered() || PhysicsWorld::Current()) {
         for (int i = 0; i < steps; ++i) {
+            const glm::vec3 before = position;
+            CollisionFlags met = CollisionFlags::None;
             position += step;
-            Depenetrate(base, start, position, flags);
+            Depenetrate(base, start, position, met);
+            // Standing on ground: the floor a step is measured from.
+            if (HasFlag(met, CollisionFlags::Below)) floorY_ = position.y;
+            if (met != CollisionFlags::None) ClimbStep(base, start, before, step, std::isnan(floorY_) ? before.y : floorY_, position, met);
+            flags = flags | met;
         }
     } else {
         position += delta;
@@ -66,6 +72,45 @@ CollisionFlags CharacterController::Move(glm::vec3 delta) {
     const float dt = Engine::Exists() ? Engine::Current().DeltaTime() : 0.0f;
     velocity_ = dt > 0.0f ? (position - start) / dt : glm::vec3(0.0f);
     return flags_;
+}
+
+void CharacterController::ClimbStep(const WorldShape& base, glm::vec3 origin, glm::vec3 before, glm::vec3 step,
+                                    float floorY, glm::vec3& position, CollisionFlags& flags) const {
+    const glm::vec3 across(step.x, 0.0f, step.z);
+    const float wanted = glm::length(across);
+    const PhysicsWorld* world = PhysicsWorld::Current();
+    if (stepOffset <= 0.0f || wanted < 1e-6f || !world) return;
+    const glm::vec3 direction = across / wanted;
+    // How far the blocked move got along its own direction (a push back counts against it).
+    const float made = glm::dot(glm::vec3(position.x - before.x, 0.0f, position.z - before.z), direction);
+    if (made >= wanted * 0.9f) return;  // it went (nearly) where it was sent: nothing to climb
+
+    PhysicsWorld::Penetration hits[16];
+    auto isFree = [&](glm::vec3 at) {
+        WorldShape shape = base;
+        Translate(shape, at - origin);
+        const std::size_t count = world->ComputePenetrations(shape, gameObject(), hits, std::size(hits));
+        for (std::size_t i = 0; i < count; ++i)
+            if (hits[i].depth > skinWidth * 0.5f) return false;
+        return true;
+    };
+    // Whatever is in the way must have its top within a step of the floor the character stood
+    // on, with room above it: the capsule lifted to that height fits both where this move goes
+    // and a radius further on (so a tall wall is never climbed a little at a time).
+    const float top = std::max(before.y, floorY + stepOffset) + skinWidth;
+    const glm::vec3 lifted(before.x + across.x, top, before.z + across.z);
+    const glm::vec3 ahead = lifted + direction * base.radius;
+    if (!isFree(lifted) || !isFree(ahead)) return;
+    // Set down straight (a push out could shove it back off the edge): the lowest free height
+    // between the lifted one and the floor it started on.
+    float low = before.y + std::min(step.y, 0.0f), high = top;
+    if (isFree({lifted.x, low, lifted.z})) return;  // nothing under it to stand on
+    for (int i = 0; i < 12; ++i) {
+        const float mid = 0.5f * (low + high);
+        (isFree({lifted.x, mid, lifted.z}) ? high : low) = mid;
+    }
+    position = {lifted.x, high + skinWidth, lifted.z};
+    flags = (flags & CollisionFlags::Above) | CollisionFlags::Below;
 }
 
 void CharacterController::Depenetrate(const WorldShape& base, glm::vec3 origin, glm::vec3& position,

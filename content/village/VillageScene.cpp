@@ -14,6 +14,7 @@
 #include "content/village/VillageArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -539,6 +540,10 @@ void BuildVillageScene(engine::SceneBuild&) {
     lighting.fogEnd = 70.0f;
 
     BuildIsland();
+    // The villagers' walkable mesh, baked from the island's colliders before the first frame.
+    auto* navigation = engine::GameObject::Create("Navigation")->AddComponent<engine::NavMeshSurface>();
+    navigation->settings = {.min = {kIslandMinX, kIslandMinZ}, .max = {kIslandMaxX, kIslandMaxZ}, .cellSize = 0.3f,
+                            .agentRadius = 0.35f, .agentHeight = 1.5f, .groundY = 0.0f, .maxStep = 0.3f};
     engine::GameObject* buildings = Place("Buildings", nullptr, glm::vec3(0.0f));
     engine::GameObject* points = Place("PurchasePoints", nullptr, glm::vec3(0.0f));
     const auto ghost = GhostMaterial();

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -122,16 +123,37 @@ bool NavMeshAgent::SetDestination(glm::vec3 target) {
         Log::Errorf("NavMeshAgent on '{}': destination is not a finite point.", gameObject()->Name());
         return false;
     }
-    PushOut(target);  // a point inside a building becomes the nearest spot beside it
-    destination_ = target;
-    hasPath_ = true;
     const glm::vec3 from = updatePosition ? transform().Position() : nextPosition_;
-    remaining_ = glm::length(Flat(destination_ - from));
+    corners_.clear();
+    corner_ = 0;
+    if (NavMeshSurface* surface = NavMeshSurface::Active(); surface && surface->Mesh().IsBaked()) {
+        if (corners_.capacity() < 32) corners_.reserve(32);
+        if (!surface->Mesh().FindPath(from, target, corners_)) {
+            ResetPath();
+            return false;
+        }
+        for (glm::vec3& c : corners_) c.y = from.y;  // the agent keeps its own height
+        destination_ = corners_.back();
+    } else {
+        PushOut(target);  // a point inside a building becomes the nearest spot beside it
+        destination_ = target;
+    }
+    hasPath_ = true;
+    remaining_ = PathLengthFrom(from);
     return true;
+}
+
+float NavMeshAgent::PathLengthFrom(glm::vec3 position) const {
+    if (corner_ >= corners_.size()) return glm::length(Flat(destination_ - position));
+    float length = glm::length(Flat(corners_[corner_] - position));
+    for (std::size_t i = corner_ + 1; i < corners_.size(); ++i) length += glm::length(Flat(corners_[i] - corners_[i - 1]));
+    return length;
 }
 
 void NavMeshAgent::ResetPath() {
     hasPath_ = false;
+    corners_.clear();
+    corner_ = 0;
     remaining_ = 0.0f;
     desiredVelocity_ = glm::vec3(0.0f);
 }
@@ -159,17 +181,25 @@ void NavMeshAgent::Step(float dt) {
 
     glm::vec3 desired{0.0f};
     float distance = 0.0f;
+    // On a path: a corner reached (within a step of this frame) hands over to the next one.
+    const float reach = std::max(speed, 0.0f) * dt + kArrival;
+    while (hasPath_ && corner_ + 1 < corners_.size() && glm::length(Flat(corners_[corner_] - position)) <= reach) ++corner_;
+    const glm::vec3 waypoint = corner_ < corners_.size() ? corners_[corner_] : destination_;
     if (hasPath_) {
         distance = glm::length(Flat(destination_ - position));
-        remaining_ = distance;
-        if (distance <= std::max(stoppingDistance, kArrival)) {
+        remaining_ = PathLengthFrom(position);
+        if (distance <= std::max(stoppingDistance, kArrival) && corner_ + 1 >= std::max<std::size_t>(corners_.size(), 1)) {
             hasPath_ = false;
             if (autoBraking) velocity_ = glm::vec3(0.0f);
         } else if (!isStopped) {
-            const glm::vec3 toward = Flat(destination_ - position) / distance;
+            const float toWaypoint = glm::length(Flat(waypoint - position));
+            const glm::vec3 toward = toWaypoint > 1e-6f ? Flat(waypoint - position) / toWaypoint : glm::vec3(0.0f);
             float want = std::max(speed, 0.0f);
-            if (autoBraking) want = std::min(want, std::sqrt(2.0f * acceleration * std::max(0.0f, distance - stoppingDistance)));
-            desired = (avoidObstacles ? Steer(position, toward, distance) : toward) * want;
+            if (autoBraking) want = std::min(want, std::sqrt(2.0f * acceleration * std::max(0.0f, remaining_ - stoppingDistance)));
+            // A path already goes round the walls; steering is for what the mesh does not know.
+            const bool steer = avoidObstacles && corners_.empty();
+            desired = (steer ? Steer(position, toward, toWaypoint) : toward) * want;
+            distance = toWaypoint;
         }
     }
     desiredVelocity_ = desired;
@@ -182,15 +212,16 @@ void NavMeshAgent::Step(float dt) {
 
     glm::vec3 step = velocity_ * dt;
     // The last step lands on the destination instead of passing it.
-    if (hasPath_ && !isStopped && glm::length(step) > distance) step = Flat(destination_ - position);
+    if (hasPath_ && !isStopped && glm::length(step) > distance) step = Flat(waypoint - position);
     glm::vec3 next = position + step;
     PushOut(next);
     nextPosition_ = next;
     if (updatePosition) transform().SetPosition(next);
 
     if (hasPath_) {
-        remaining_ = glm::length(Flat(destination_ - next));
-        if (remaining_ <= std::max(stoppingDistance, kArrival)) {
+        remaining_ = PathLengthFrom(next);
+        const bool lastLeg = corner_ + 1 >= std::max<std::size_t>(corners_.size(), 1);
+        if (lastLeg && glm::length(Flat(destination_ - next)) <= std::max(stoppingDistance, kArrival)) {
             hasPath_ = false;
             desiredVelocity_ = glm::vec3(0.0f);
             if (autoBraking) velocity_ = glm::vec3(0.0f);

@@ -1,8 +1,10 @@
 // engine/nav/NavMeshAgent.h — a walking agent that goes to a destination on the ground plane,
-// steering around solid colliders.
+// along a path over the scene's baked navigation mesh, steering around solid colliders.
 //
-// There is no baked navigation mesh: the village is a small open island with a few buildings, so
-// the agent heads straight for its destination on the XZ plane (its height is left alone) and
+// With a NavMeshSurface in the scene (NavMesh.h), SetDestination moves the destination onto the
+// mesh and finds a path of corners to it; the agent walks from corner to corner (its height is
+// left alone) and only brakes for the last. A destination the mesh cannot reach gives no path.
+// Without a surface the agent heads straight for its destination on the XZ plane and
 // steers around what stands in the way: it looks ahead along its heading with three parallel
 // rays (centre and both sides of its radius) and, when they meet a solid collider, turns to the
 // nearest free heading, keeping to the side it chose for a moment so it does not dither. After
@@ -42,8 +44,12 @@ public:
     bool avoidObstacles = true;
     std::uint32_t obstacleLayers = kAllLayers;
 
-    // Always succeeds on this open ground; returns false only for a non-finite target.
+    // False for a non-finite target, or when the baked mesh has no path to it (the agent then
+    // stays where it is, without a path).
     bool SetDestination(glm::vec3 target);
+    // The corners still ahead on the current path (the destination last); empty without a mesh.
+    const std::vector<glm::vec3>& PathCorners() const { return corners_; }
+    std::size_t CurrentCorner() const { return corner_; }
     glm::vec3 destination() const { return destination_; }
     void ResetPath();
     // Moves the agent at once (no steering), clearing its velocity and path.
@@ -51,7 +57,7 @@ public:
 
     bool hasPath() const { return hasPath_; }
     bool pathPending() const { return false; }
-    // Straight-line distance on the ground plane to the destination (0 without one).
+    // Distance on the ground plane along the path to the destination (0 without one).
     float remainingDistance() const { return remaining_; }
     glm::vec3 velocity() const { return velocity_; }
     glm::vec3 desiredVelocity() const { return desiredVelocity_; }
@@ -82,6 +88,9 @@ private:
     int avoidSide_ = 0;        // -1 left, +1 right, 0 none
     float avoidTimer_ = 0.0f;  // seconds the chosen side is kept
     std::vector<RaycastHit> hits_;
+    std::vector<glm::vec3> corners_;  // the path on the mesh; corners_[corner_] is the next one
+    std::size_t corner_ = 0;
+    float PathLengthFrom(glm::vec3 position) const;
 };
 
 }  // namespace engine

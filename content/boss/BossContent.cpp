@@ -59,6 +59,11 @@ const std::shared_ptr<engine::Material>& BossMaterial() {
     return material;
 }
 
+// The plates' trigger height and the boss's counting ball (see BuildGolem).
+constexpr float kPlateTriggerHeight = 1.2f;
+constexpr float kBossReachRadius = 0.2f;
+constexpr float kBossReachMargin = 0.3f;
+
 // One ragdoll part: a mesh on a kinematic body pinned to the root at `pin` (root space).
 engine::Rigidbody* AddPart(engine::GameObject& root, game::BossEntity& boss, const char* name, glm::vec3 at, glm::vec3 pin,
                            std::shared_ptr<const engine::Mesh> mesh, glm::vec3 colliderSize) {
@@ -89,9 +94,13 @@ void BuildGolem(engine::GameObject& root, const GolemLook& look) {
     body->useGravity = false;
     auto* sphere = root.AddComponent<engine::SphereCollider>();
     sphere->isTrigger = true;
-    // Small and low on the body, so a throw aimed at a plate reaches that plate and not the next.
-    sphere->radius = 0.9f;
-    sphere->center = {0.0f, 0.5f, 0.0f};
+    // The part of the boss that counts on the track: a small ball whose top sits just short of the
+    // plates' lower trigger face below the boss's pivot, so the boss passes a plate exactly when its
+    // pivot — the point the throw aims at — reaches the plate's height (less a small margin, so
+    // the touch comes before the throw's slow end). A throw then reaches the plate its strength
+    // aims at and never the next one.
+    sphere->radius = kBossReachRadius;
+    sphere->center = {0.0f, -(0.5f * kPlateTriggerHeight - kBossReachMargin) - kBossReachRadius, 0.0f};
 
     const float s = look.size;
     static const auto chunk = std::make_shared<const engine::Mesh>(CreateRoundedBox(glm::vec3(1.0f), 0.12f));
@@ -185,7 +194,7 @@ game::FinishMultiplier* BuildPlate(engine::GameObject& track, const PlateLook& l
     auto* renderer = plate->AddComponent<engine::MeshRenderer>(slab, material);
     auto* trigger = plate->AddComponent<engine::BoxCollider>();
     trigger->isTrigger = true;
-    trigger->size = {3.4f, 1.2f, 2.6f};
+    trigger->size = {3.4f, kPlateTriggerHeight, 2.6f};
 
     engine::GameObject* textObject = engine::GameObject::Create("Value", plate);
     textObject->transform().SetLocalPosition({0.0f, 0.0f, -1.36f});

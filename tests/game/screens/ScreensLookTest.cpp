@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/liveops/AdsManager.h"
+#include "game/mining/BossFinish.h"
 #include "game/mining/MiningTapArea.h"
 #include "game/screens/PageBoss.h"
 #include "game/screens/ToolUIView.h"
@@ -118,6 +119,31 @@ TEST_F(ScreensLook, WithoutTheAdsServiceTheRewardedButtonsSayWhyAndTheWinStillCo
     Tap("UI/WinPage/Panel/ClaimButton");
     game.Seconds(1.0);
     EXPECT_TRUE(Active("UI/WinPage/Panel/NextButton"));
+}
+
+TEST_F(ScreensLook, TheBossReachesThePlateItsStrengthAimsAtAndNoHigher) {
+    // Plates every quarter of the strength: x1 at 0, x2 from 0.25, ... x5 only at full strength.
+    struct Case {
+        int taps;  // 0.1 strength each, thrown in the same frame
+        float multiplier;
+    };
+    const Case cases[] = {{0, 1.0f}, {2, 1.0f}, {3, 2.0f}, {6, 3.0f}, {9, 4.0f}, {10, 5.0f}};
+    for (const Case& c : cases) {
+        testsupport::TempDir folder;
+        screenstest::Game level(folder.Path());
+        level.Store().SetInt("TutorialComplete", 1);
+        ASSERT_TRUE(level.StartLevel());
+        level.Group().DestroyBlocks(static_cast<int>(level.Group().Blocks().size()));
+        level.Seconds(2.5);  // the boss is shown, the plates have risen
+        auto* finish = level.runtime->Engine().Find("FinishBoss")->GetComponent<game::FinishBoss>();
+        ASSERT_NE(finish->CurrentBoss(), nullptr);
+        for (int i = 0; i < c.taps; ++i) finish->AddTap();
+        if (!finish->IsThrown()) finish->PickTheBoss();
+        level.Seconds(4.0);
+        ASSERT_TRUE(level.Level().IsWon()) << c.taps;
+        ASSERT_NE(level.Level().BossMultiplier(), nullptr) << c.taps;
+        EXPECT_FLOAT_EQ(level.Level().BossMultiplier()->multiplier, c.multiplier) << c.taps << " taps";
+    }
 }
 
 // ---- HUD ---------------------------------------------------------------------------------------

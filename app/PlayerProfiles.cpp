@@ -18,6 +18,7 @@ constexpr std::array kProfiles{
         .visitsVillage = false,
         .sessionMinutes = 10.0,
         .awayMinutes = 480.0,
+        .answersReminder = 0.1,
     },
     PlayerProfile{
         .name = "casual",
@@ -31,6 +32,7 @@ constexpr std::array kProfiles{
         .villageSeconds = 45.0,
         .sessionMinutes = 15.0,
         .awayMinutes = 240.0,
+        .answersReminder = 0.3,
     },
     PlayerProfile{
         .name = "engaged",
@@ -44,6 +46,7 @@ constexpr std::array kProfiles{
         .villageSeconds = 90.0,
         .sessionMinutes = 40.0,
         .awayMinutes = 60.0,
+        .answersReminder = 0.0,
     },
     PlayerProfile{
         .name = "ad-watcher",
@@ -59,6 +62,7 @@ constexpr std::array kProfiles{
         .villageSeconds = 45.0,
         .sessionMinutes = 20.0,
         .awayMinutes = 120.0,
+        .answersReminder = 0.5,
     },
 };
 
@@ -102,6 +106,11 @@ PlayerProfile PersonalProfile(const PlayerProfile& profile, std::uint64_t seed) 
     own.bossTapsPerSecond = profile.bossTapsPerSecond * pace;
     own.awayMinutes = profile.awayMinutes * uniform(state, 0.5, 1.5);
     return own;
+}
+
+bool AnswersReminder(const PlayerProfile& profile, std::uint64_t seed, int session) {
+    std::uint64_t state = seed ^ (0xA5A5A5A5ull + static_cast<std::uint64_t>(session) * 0x9E3779B97F4A7C15ull);
+    return uniform(state, 0.0, 1.0) < profile.answersReminder;
 }
 
 }  // namespace app

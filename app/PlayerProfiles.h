@@ -49,6 +49,7 @@ struct PlayerProfile {
     double villageSeconds = 60.0;          // time spent in the village per visit
     double sessionMinutes = 15.0;          // play before leaving, ended at the next level's start
     double awayMinutes = 240.0;            // time away between sessions
+    double answersReminder = 0.0;          // chance that a reminder due earlier brings it back then
 };
 
 // The profiles that ship (idle, casual, engaged, ad-watcher).
@@ -60,5 +61,9 @@ std::string PlayerProfileNames();
 // One simulated player's own habits: the profile with its tap rates and time away drawn from the
 // player's seed (0.75..1.25 and 0.5..1.5 of the profile's values).
 PlayerProfile PersonalProfile(const PlayerProfile& profile, std::uint64_t seed);
+
+// Whether the player, away after a session, opens the game when a reminder arrives (the profile's
+// chance, drawn from the player's seed and the session's number).
+bool AnswersReminder(const PlayerProfile& profile, std::uint64_t seed, int session);
 
 }  // namespace app

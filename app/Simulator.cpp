@@ -31,6 +31,7 @@
 #include "game/screens/UIManger.h"
 #include "game/screens/UpgradeButton.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/notifications/LocalNotifications.h"
 
 namespace app {
 
@@ -376,6 +377,18 @@ private:
     double lastAdUpgrade_ = -1e9;
 };
 
+// The player's time away after a session: its habit, or less when it answers a reminder that the
+// game scheduled on leaving and that is due before the player would have come back anyway.
+double MinutesAway(const PlayerProfile& habits, std::uint64_t seed, int session, engine::WallTicks leftAt) {
+    double minutes = habits.awayMinutes;
+    auto* reminders = dynamic_cast<platform::DesktopLocalNotifications*>(&platform::LocalNotifications::Current());
+    if (!reminders || reminders->Pending().empty() || !AnswersReminder(habits, seed, session)) return minutes;
+    const double dueIn = static_cast<double>(reminders->Pending().front().fireTime - leftAt) /
+                         static_cast<double>(engine::kTicksPerSecond) / 60.0;
+    if (dueIn > 0.0 && dueIn < minutes) minutes = dueIn;
+    return minutes;
+}
+
 }  // namespace
 
 std::string LevelRowHeader() {
@@ -417,7 +430,7 @@ int RunSimulation(const Options& options, const SimulationOptions& sim) {
         e.SendApplicationFocus(false);
         e.SendApplicationPause(true);
         e.SendApplicationQuit();
-        awayMinutes = sim.profile.awayMinutes;
+        awayMinutes = MinutesAway(sim.profile, seed, session, e.Clock().LocalNow());
         wall = e.Clock().UtcNow() + static_cast<engine::WallTicks>(awayMinutes * 60.0 * engine::kTicksPerSecond);
         if (!ok) return 1;
         if (levelsWon == before) {

@@ -25,8 +25,10 @@ void BM_LabWorker(benchmark::State& state, const char* profileName) {
         sim.levels = levels;
         sim.profile = app::PersonalProfile(*app::FindPlayerProfile(profileName), 1);
         sim.csv = dir.Path() / "rows.csv";
-        sim.onLevel = [&gameSeconds](const app::LevelRow& row) { gameSeconds += row.seconds; };
+        double played = 0.0;  // the player's time, the village and the win pages included
+        sim.onLevel = [&played](const app::LevelRow& row) { played = row.playMinutes * 60.0; };
         if (app::RunSimulation(options, sim) != 0) state.SkipWithError("the scripted player did not win every level");
+        gameSeconds += played;
     }
     engine::Log::SetEcho(true);
     state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);

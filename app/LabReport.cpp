@@ -115,7 +115,7 @@ constexpr std::array kPlots{
     PlotSpec{"duration.png", "Level duration", "level", "seconds per level", "LEVELTICS",
              "DATA using 'level':'seconds_p10':'seconds_p90' with filledcurves fc rgb '#cfe0f5' title 'p10..p90', "
              "DATA using 'level':'seconds_p50' with linespoints pt 7 ps 0.7 lc rgb '#1f5fa8' title 'median'"},
-    PlotSpec{"wallet.png", "Wallet at the win against the prices", "level", "money (log scale)", "LEVELTICSset logscale y\n",
+    PlotSpec{"wallet.png", "Wallet at the win against the prices", "level", "money (log scale)", "LEVELTICSset logscale y\nset format y '%.0s%c'\n",
              "DATA using 'level':(column('money_p50') > 0 ? column('money_p50') : 1/0) with linespoints pt 7 ps 0.7 lw 2 "
              "lc rgb '#2e7d32' title 'wallet (median)', "
              "DATA using 'level':(column('miner_price_p50') > 0 ? column('miner_price_p50') : 1/0) with lines lc rgb '#c62828' "
@@ -214,6 +214,7 @@ std::vector<LevelSummary> Summarise(const std::vector<PlayerRows>& players) {
     };
     std::map<int, Column> byLevel;
     for (const PlayerRows& p : players) {
+        double playedBefore = 0.0;
         for (const LevelRow& r : p.rows) {
             Column& c = byLevel[r.level];
             c.seconds.push_back(r.seconds);
@@ -229,7 +230,9 @@ std::vector<LevelSummary> Summarise(const std::vector<PlayerRows>& players) {
             }
             c.interstitials += r.interstitials;
             c.rewarded += r.rewarded;
-            c.hours += r.seconds / 3600.0;
+            // The ads of a row were seen over the play since the previous row (a village visit too).
+            c.hours += std::max(0.0, r.playMinutes - playedBefore) / 60.0;
+            playedBefore = r.playMinutes;
         }
     }
     std::vector<LevelSummary> out;
@@ -271,8 +274,8 @@ Headline Headlines(const std::vector<PlayerRows>& players, const std::vector<Lev
         for (const LevelRow& r : p.rows) {
             interstitials += r.interstitials;
             rewarded += r.rewarded;
-            hours += r.seconds / 3600.0;
         }
+        if (!p.rows.empty()) hours += p.rows.back().playMinutes / 60.0;
     }
     h.interstitialsPerHour = hours > 0 ? interstitials / hours : 0.0;
     h.rewardedPerHour = hours > 0 ? rewarded / hours : 0.0;
@@ -377,7 +380,7 @@ PlotSet DrawReportPlots(const std::filesystem::path& folder, const std::string& 
     std::vector<std::string> pngs;
     for (const PlotSpec& p : kPlots) {
         script += fmt::format("set output '{}'\nset title {}\nset xlabel '{}'\nset ylabel '{}'\n{}plot {}\nunset logscale\nset "
-                              "yrange [*:*]\nset xtics autofreq\n",
+                              "yrange [*:*]\nset xtics autofreq\nset format y '%g'\n",
                               p.png, quoted(std::string(p.title) + " — " + title), p.xlabel, p.ylabel,
                               replaceAll(p.extra, "LEVELTICS", levelTics(levels)),
                               replaceAll(p.body, "DATA", "'summary.csv'"));
@@ -423,6 +426,7 @@ PlotSet DrawComparePlots(const std::filesystem::path& folder, const std::vector<
         for (const auto& [data, title] : {std::pair{"a/summary.csv", titleA}, std::pair{"b/summary.csv", titleB}}) {
             script += fmt::format("set title {}\nset xlabel '{}'\nset ylabel '{}'\n{}{}plot {}\nunset logscale\n", quoted(title),
                                   p.xlabel, p.ylabel, replaceAll(p.extra, "LEVELTICS", levelTics(levels)), ranges[i], replaceAll(p.body, "DATA", fmt::format("'{}'", data)));
+            script += "set format y '%g'\n";
         }
         script += "unset multiplot\nset yrange [*:*]\nset xtics autofreq\n";
         pngs.push_back(png);

@@ -5,7 +5,8 @@
 // Contents
 //   PlayerRows / ReadPlayerCsv   one player's rows as its CSV holds them
 //   LevelSummary / Summarise     per level: percentiles of time, wallet, prices, miners, boss
-//                                multiplier; ads per hour of play
+//                                multiplier; ads per hour of play (the play since the previous
+//                                row, so a village visit's time and ads count)
 //   Headline / Headlines         median minutes to level 10, where the miners stop improving, ads
 //                                per hour
 //   Write*                       summary.csv, summary.md, the gnuplot script and its PNGs

@@ -204,10 +204,11 @@ public:
                 return false;
             }
             if (!first && e.RealTime() >= habits_.sessionMinutes * 60.0) return true;  // time to leave
+            const AdCounts adsBefore = ads_;  // ads on the way (the village, the offline popup) count too
             if (first) TakeOfflineEarnings();
             if (!first && habits_.visitsVillage) VisitVillage();
             LevelRow row;
-            if (!PlayLevel(row)) return false;
+            if (!PlayLevel(row, adsBefore)) return false;
             row.session = sessionNumber;
             row.awayMinutes = first ? awayMinutes : 0.0;
             row.playMinutes = (playSecondsBefore + e.RealTime()) / 60.0;
@@ -281,11 +282,10 @@ private:
         for (const char* path : Press::Boosts) press(automation_, runtime_.Engine(), path);
     }
 
-    bool PlayLevel(LevelRow& row) {
+    bool PlayLevel(LevelRow& row, const AdCounts& adsBefore) {
         engine::Engine& e = runtime_.Engine();
         game::LevelManager* level = game::LevelManager::Instance();
         const double start = e.RealTime();
-        const AdCounts adsBefore = ads_;
         auto* data = framework::DataManager::Instance();
         row.level = (data ? data->GetDataContainer().Level() : 0) + 1;
         row.bonus = level && level->CurrentLevelType == game::LevelType::Bonus;

@@ -39,7 +39,7 @@ struct LevelRow {
     std::string minerLevels;    // the row at the win, "-" for an empty slot: "1 2 3 9 9"
     int topMiner = 0;           // the highest miner level in the row
     float bossMultiplier = 1.0f;
-    int interstitials = 0;      // ads displayed during the level, its win page included
+    int interstitials = 0;      // ads displayed since the previous row: the level, its win page, a village visit
     int rewarded = 0;
 };
 

@@ -3,7 +3,9 @@
 // of processes, a second tuning shows its difference, and bad options change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,6 +25,25 @@ std::string readAll(const fs::path& path) {
     return out.str();
 }
 
+// Points an environment variable elsewhere for the scope, and back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 app::LabOptions tinyLab(const fs::path& report) {
     app::LabOptions lab;
     lab.levels = 2;
@@ -39,8 +60,14 @@ app::LabOptions tinyLab(const fs::path& report) {
 TEST(BalanceLab, TinyLabWritesItsReportAndItsNumbersAgreeWithThePlayers) {
     testsupport::LogCapture log;
     testsupport::TempDir dir;
+    // The players' saves are temporary and gone afterwards; the player's own save is never touched.
+    fs::create_directories(dir.Path() / "tmp");
+    const ScopedEnv tmp("TMPDIR", (dir.Path() / "tmp").string());
+    const ScopedEnv home("XDG_DATA_HOME", (dir.Path() / "home").string());
     const app::LabOptions lab = tinyLab(dir.Path() / "report");
     ASSERT_EQ(app::RunBalanceLab(lab), 0) << log.All();
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "home"));
 
     const fs::path report = lab.report;
     std::vector<app::PlayerRows> players;

@@ -50,9 +50,9 @@ constexpr const char* BossTapArea = "UI/BossPage/TapArea";
 constexpr const char* BuyMiner = "UI/HUD/BuyButton";
 constexpr const char* BuySpeed = "UI/HUD/SpeedButton";
 constexpr const char* BuyEarning = "UI/HUD/EarningButton";
-constexpr std::array<const char*, 2> Boosts{"SpeedEffectPanel/AddSecondsButton", "IncomeEffectPanel/AddSecondsButton"};
-constexpr const char* OfflinePlainClaim = "PageOfflineEarning/ClaimButton";
-constexpr const char* OfflineTripleClaim = "PageOfflineEarning/Claim3xButton";
+constexpr std::array<const char*, 2> Boosts{"SpeedBoost/Button", "IncomeBoost/Button"};
+constexpr const char* OfflinePlainClaim = "Popup/Claim";
+constexpr const char* OfflineTripleClaim = "Popup/ClaimTriple";
 constexpr const char* Village = "VillageButton";
 constexpr const char* BackToMine = "MineButton";
 }  // namespace Press

@@ -1,5 +1,6 @@
 // The balance lab's worker: simulated seconds of play per real second for one scripted player on
-// one core (the lab runs one such worker per core). The run includes each session's cold start.
+// one core (the lab runs one such worker per core), at the lab's frame rate (30, the default) and
+// for comparison at the game's own 60 and at 15. The run includes each session's cold start.
 #include <benchmark/benchmark.h>
 
 #include "app/PlayerProfiles.h"
@@ -12,6 +13,7 @@ namespace {
 
 void BM_LabWorker(benchmark::State& state, const char* profileName) {
     const int levels = static_cast<int>(state.range(0));
+    const double frameRate = static_cast<double>(state.range(1));
     double gameSeconds = 0.0;
     engine::Log::SetEcho(false);
     for (auto _ : state) {
@@ -25,6 +27,7 @@ void BM_LabWorker(benchmark::State& state, const char* profileName) {
         sim.levels = levels;
         sim.profile = app::PersonalProfile(*app::FindPlayerProfile(profileName), 1);
         sim.csv = dir.Path() / "rows.csv";
+        sim.frameRate = frameRate;
         double played = 0.0;  // the player's time, the village and the win pages included
         sim.onLevel = [&played](const app::LevelRow& row) { played = row.playMinutes * 60.0; };
         if (app::RunSimulation(options, sim) != 0) state.SkipWithError("the scripted player did not win every level");
@@ -37,5 +40,17 @@ void BM_LabWorker(benchmark::State& state, const char* profileName) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_LabWorker, casual, "casual")->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LabWorker, idle, "idle")->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LabWorker, casual, "casual")
+    ->ArgNames({"levels", "fps"})
+    ->Args({10, 30})
+    ->Args({10, 60})
+    ->Args({10, 15})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LabWorker, idle, "idle")
+    ->ArgNames({"levels", "fps"})
+    ->Args({10, 30})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();

@@ -159,7 +159,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     engine::InstallPhysics(e);
     engine::InstallEventSystem(e);
     engine::InstallAnimation(e);
-    engine::InstallRendering(e, *renderer_, window_.get());
+    engine::InstallRendering(e, *renderer_, window_.get()).picturesUnseen = options_.headless;
     engine::InstallTweenPhase(e, tweens_.get());
     e.SetPhaseHook(engine::Phase::Audio, [this] { audio_->Advance(engine_->UnscaledDeltaTime()); });
     e.SetPhaseHook(engine::Phase::FrameEnd, [this] { store_->Flush(); });
@@ -235,7 +235,7 @@ bool Runtime::Screenshot(const std::filesystem::path& path, std::string& error) 
     // Draw the current state once into the target, then go back to the per-frame renderer.
     if (target == shotRenderer_.get()) {
         engine::InstallRendering(*engine_, *target, window_.get()).RenderFrame();
-        engine::InstallRendering(*engine_, *renderer_);
+        engine::InstallRendering(*engine_, *renderer_).picturesUnseen = options_.headless;
     } else if (auto* system = engine::RenderSystem::Current()) {
         system->RenderFrame();
     }

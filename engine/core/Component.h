@@ -32,7 +32,7 @@ struct PointerEventData;
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component(const Component& other) : Object(other), enabled_(other.enabled_), screenUi_(other.screenUi_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -54,6 +54,10 @@ public:
     virtual void Inspect(nlohmann::json& out) const;
 
 protected:
+    // Screen UI components (engine/ui) say so: moving their object's Transform may move the UI's
+    // layout, so it tells the layout (GameObject::MarkLayoutDirty).
+    void MarkScreenUi() { screenUi_ = true; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -86,6 +90,7 @@ private:
     const std::string* typeName_ = nullptr;
     CloneFn clone_ = nullptr;
     bool enabled_ = true;
+    bool screenUi_ = false;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

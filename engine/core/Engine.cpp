@@ -207,6 +207,7 @@ void Engine::WakeComponent(Component& c) {
 void Engine::SetComponentEnabled(Component& c, bool enabled) {
     if (c.enabled_ == enabled || !c.IsAlive()) return;
     c.enabled_ = enabled;
+    if (c.owner_) c.owner_->MarkLayoutDirty();
     if (enabled) {
         WakeComponent(c);
     } else if (c.enableCalled_) {
@@ -264,6 +265,7 @@ void Engine::MarkDeadRecursive(GameObject& o) {
 
 void Engine::QueueDestroy(GameObject& object) {
     if (object.destroyQueued_) return;
+    if (object.parent_) object.parent_->MarkLayoutDirty();
     MarkDeadRecursive(object);
     destroyObjects_.push_back(&object);
 }
@@ -271,6 +273,7 @@ void Engine::QueueDestroy(GameObject& object) {
 void Engine::QueueDestroy(Component& component) {
     if (component.destroyQueued_) return;
     component.destroyQueued_ = true;
+    if (component.owner_) component.owner_->MarkLayoutDirty();
     UnregisterUpdate(component);
     component.MarkDead();
     destroyComponents_.push_back(&component);
@@ -494,6 +497,7 @@ GameObject* Engine::InstantiateCopy(const GameObject& original, GameObject* pare
                 copy->owner_ = dst.get();
                 copy->typeName_ = c->typeName_;
                 copy->clone_ = c->clone_;
+                dst->screenUi_ = dst->screenUi_ || copy->screenUi_;
                 dst->components_.emplace_back(copy);
             }
             for (const auto& ch : src.children_)
@@ -507,6 +511,7 @@ GameObject* Engine::InstantiateCopy(const GameObject& original, GameObject* pare
 
     GameObject* raw = copy.get();
     (parent ? parent->children_ : scene->roots_).push_back(std::move(copy));
+    if (parent) parent->MarkLayoutDirty();
     if (raw->ActiveInHierarchy()) EnableSubtree(*raw);
     return raw;
 }

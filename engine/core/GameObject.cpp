@@ -68,6 +68,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         GameObject* raw = owned.get();
         raw->parent_ = parent;
         parent->children_.push_back(std::move(owned));
+        parent->MarkLayoutDirty();
         return raw;
     }
     Scene& scene = e.TargetScene();
@@ -89,10 +90,15 @@ bool GameObject::ActiveInHierarchy() const {
     return scene_ && scene_->live_;
 }
 
+void GameObject::MarkLayoutDirty() {
+    for (GameObject* o = this; o; o = o->parent_) o->layout_.dirty = true;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyQueued_) return;
     const bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    MarkLayoutDirty();
     const bool now = ActiveInHierarchy();
     if (!was && now) Engine::Current().OnObjectActivated(*this);
     if (was && !now) Engine::Current().OnObjectDeactivated(*this);
@@ -117,6 +123,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         }
     }
     if (!self) return;
+    if (parent_) parent_->MarkLayoutDirty();
     parent_ = parent;
     Scene* scene = parent ? parent->scene_ : scene_;
     struct Walk {
@@ -128,6 +135,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     Walk::SetScene(*this, scene);
     (parent ? parent->children_ : scene->roots_).push_back(std::move(self));
     transform_.MarkStale();
+    MarkLayoutDirty();
 
     if (worldPositionStays) {
         transform_.SetPosition(pos);
@@ -168,7 +176,9 @@ bool GameObject::IsPrefab() const { return scene_ == &Engine::Current().PrefabSc
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner_ = this;
+    screenUi_ = screenUi_ || c.screenUi_;
     components_.push_back(std::move(component));
+    MarkLayoutDirty();
     if (ActiveInHierarchy()) Engine::Current().WakeComponent(c);
 }
 

@@ -110,6 +110,20 @@ public:
     std::size_t ComponentCount() const { return components_.size(); }
     Component* ComponentAt(std::size_t i) const { return components_[i].get(); }
 
+    // ---- Screen UI layout bookkeeping (kept by the engine, read and cleared by engine/ui) ----
+    // `dirty`: something the UI layout reads may have changed in this object or under it since
+    // the layout last visited it; the parent size and pivot it was last laid out in.
+    struct LayoutRecord {
+        bool dirty = true;
+        glm::vec2 parentSize{-1.0f};
+        glm::vec2 parentPivot{-1.0f};
+    };
+    LayoutRecord& Layout() { return layout_; }
+    // Marks this object and every parent (each mark walks to the root, so a parent cleared while
+    // a child stayed marked is marked again).
+    void MarkLayoutDirty();
+    bool HasScreenUi() const { return screenUi_; }
+
 private:
     friend class Engine;
     friend class Scene;
@@ -125,6 +139,8 @@ private:
     Transform transform_{this};
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
+    bool screenUi_ = false;  // holds a screen UI component (see Component::MarkScreenUi)
+    LayoutRecord layout_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

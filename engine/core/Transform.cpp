@@ -16,6 +16,11 @@ Transform* Transform::Parent() const {
 glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(glm::quat(glm::radians(degrees))); }
 
+void Transform::Moved() {
+    if (owner_->screenUi_) owner_->MarkLayoutDirty();
+    MarkStale();
+}
+
 void Transform::MarkStale() {
     if (stale_) return;
     stale_ = true;

@@ -26,17 +26,17 @@ public:
     glm::vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(glm::vec3 p) {
         localPosition_ = p;
-        MarkStale();
+        Moved();
     }
     glm::quat LocalRotation() const { return localRotation_; }
     void SetLocalRotation(glm::quat q) {
         localRotation_ = q;
-        MarkStale();
+        Moved();
     }
     glm::vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(glm::vec3 s) {
         localScale_ = s;
-        MarkStale();
+        Moved();
     }
     glm::vec3 LocalEulerAngles() const;  // degrees
     void SetLocalEulerAngles(glm::vec3 degrees);
@@ -75,6 +75,7 @@ private:
         glm::vec3 lossyScale{1.0f};
     };
     const WorldValues& World() const;
+    void Moved();  // a local value changed
 
     GameObject* owner_;
     glm::vec3 localPosition_{0.0f};

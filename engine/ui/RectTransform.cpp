@@ -57,33 +57,43 @@ void RectTransform::SyncNow() {
     SyncLocalPosition(size, pivot);
 }
 
+void RectTransform::Assign(glm::vec2& field, glm::vec2 value) {
+    if (field == value) return;
+    field = value;
+    MarkChanged();
+}
+
+void RectTransform::MarkChanged() {
+    if (gameObject()) gameObject()->MarkLayoutDirty();
+}
+
 void RectTransform::SetAnchorMin(glm::vec2 anchor) {
-    anchorMin_ = anchor;
+    Assign(anchorMin_, anchor);
     SyncNow();
 }
 void RectTransform::SetAnchorMax(glm::vec2 anchor) {
-    anchorMax_ = anchor;
+    Assign(anchorMax_, anchor);
     SyncNow();
 }
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+    Assign(anchorMin_, min);
+    Assign(anchorMax_, max);
     SyncNow();
 }
 void RectTransform::SetPivot(glm::vec2 pivot) {
-    pivot_ = pivot;
+    Assign(pivot_, pivot);
     SyncNow();
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 position) {
     // Earlier moves made through the Transform are replaced, not added on top.
-    anchored_ = position;
-    written_ = glm::vec2(transform().LocalPosition());
+    Assign(anchored_, position);
+    Assign(written_, glm::vec2(transform().LocalPosition()));
     SyncNow();
 }
 
 void RectTransform::SetSizeDelta(glm::vec2 sizeDelta) {
-    sizeDelta_ = sizeDelta;
+    Assign(sizeDelta_, sizeDelta);
     SyncNow();
 }
 
@@ -91,18 +101,21 @@ glm::vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - sizeDel
 glm::vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + sizeDelta_ * (glm::vec2(1.0f) - pivot_); }
 
 void RectTransform::SetOffsetMin(glm::vec2 offset) {
+    MarkChanged();
     const glm::vec2 d = offset - OffsetMin();
     sizeDelta_ -= d;
     SetAnchoredPosition(AnchoredPosition() + d * (glm::vec2(1.0f) - pivot_));
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 offset) {
+    MarkChanged();
     const glm::vec2 d = offset - OffsetMax();
     sizeDelta_ += d;
     SetAnchoredPosition(AnchoredPosition() + d * pivot_);
 }
 
 void RectTransform::SetStretch(glm::vec4 insets) {
+    MarkChanged();
     anchorMin_ = glm::vec2(0.0f);
     anchorMax_ = glm::vec2(1.0f);
     // offsetMin = (left, bottom), offsetMax = -(right, top)
@@ -112,6 +125,7 @@ void RectTransform::SetStretch(glm::vec4 insets) {
 }
 
 void RectTransform::Place(glm::vec2 anchorAndPivot, glm::vec2 size, glm::vec2 anchoredPosition) {
+    MarkChanged();
     anchorMin_ = anchorMax_ = pivot_ = anchorAndPivot;
     sizeDelta_ = size;
     SetAnchoredPosition(anchoredPosition);

@@ -93,6 +93,9 @@ public:
 private:
     glm::vec2 ReferencePoint(glm::vec2 parentSize, glm::vec2 parentPivot) const;
     void SyncNow();
+    // A changed field tells the layout to visit the element again.
+    void Assign(glm::vec2& field, glm::vec2 value);
+    void MarkChanged();
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};

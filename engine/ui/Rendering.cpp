@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Camera.h"
@@ -46,21 +47,24 @@ RenderSystem* RenderSystem::Current() { return currentSystem; }
 
 void RenderSystem::RenderFrame() {
     Screen::Refresh();
+    if (picturesUnseen && FrameCaches::Enabled()) {
+        ui_detail::SortCanvases(canvases_, false);
+        for (Canvas* canvas : canvases_) ui_detail::LayoutCanvas(*canvas);
+        return;
+    }
     renderer_.BeginFrame(Screen::Size());
     if (draw3D) {
         cameras_.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
         ui_detail::SortSmall(cameras_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
         for (const Camera* camera : cameras_) Draw3D(*camera);
     }
-    if (drawUi) {
-        ui_detail::SortCanvases(canvases_, false);
-        renderer_.Begin2D();
-        for (Canvas* canvas : canvases_) {
-            ui_detail::LayoutCanvas(*canvas);
-            ui_detail::DrawCanvas(*canvas, renderer_);
-        }
-        renderer_.End2D();
+    ui_detail::SortCanvases(canvases_, false);
+    if (drawUi) renderer_.Begin2D();
+    for (Canvas* canvas : canvases_) {
+        ui_detail::LayoutCanvas(*canvas);
+        if (drawUi) ui_detail::DrawCanvas(*canvas, renderer_);
     }
+    if (drawUi) renderer_.End2D();
     renderer_.EndFrame();
 }
 

@@ -4,8 +4,8 @@
 // A frame: BeginFrame at the screen size; for every enabled camera in rising depth, a 3D pass
 // lit by SceneLighting::Current() with every enabled MeshRenderer (and its shadow disc), particle
 // emitter, world text and sprite renderer; then one 2D pass with every root canvas in sort order
-// (laid out first); EndFrame. With the null renderer the same traversal runs and draws nothing, so
-// headless runs cost what the CPU side costs. A frame with no camera shows only the UI (over the
+// (laid out first); EndFrame. With the null renderer the same traversal runs and draws nothing,
+// unless `picturesUnseen` says to leave it out. A frame with no camera shows only the UI (over the
 // renderer's cleared frame).
 //
 // Steady frames allocate nothing here: the per-frame lists are kept between frames.
@@ -34,7 +34,10 @@ public:
     static RenderSystem* Current();
 
     bool draw3D = true;
-    bool drawUi = true;
+    bool drawUi = true;  // the canvases are laid out either way (input and the automation read it)
+    // Nobody will see this run's pictures (a headless game): a frame only lays out the UI. A
+    // screenshot draws through its own render system. Ignored while the frame caches are off.
+    bool picturesUnseen = false;
 
     // One frame (the Render hook calls it).
     void RenderFrame();

@@ -13,8 +13,11 @@
 //   Fit         OnFitLayout children first, before the top-down pass (ContentSizeFitter)
 // and marks of a few concrete kinds (Canvas, Text, ...), so lookups in the walk need no
 // dynamic_cast (which compares type names and dominated the walk's cost).
-// Layout runs before pointer routing and again before drawing in every frame; hooks run only for
-// enabled components on active objects.
+// Layout runs before pointer routing and again before drawing in every frame, but visits only
+// where something it reads changed (see GameObject::LayoutRecord): a moved, re-parented,
+// (de)activated, added, enabled or destroyed UI node, a RectTransform setter, a new parent size.
+// Nodes with PreLayout, Layout or Fit hooks read public fields nobody reports, so they are
+// visited in every pass. Hooks run only for enabled components on active objects.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +53,7 @@ public:
     virtual void OnFitLayout() {}
 
 protected:
-    explicit UiComponent(std::uint32_t roles) : roles_(roles) {}
+    explicit UiComponent(std::uint32_t roles) : roles_(roles) { MarkScreenUi(); }
     UiComponent(const UiComponent&) = default;
 
 private:

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -185,16 +186,32 @@ Parts ReadNode(const GameObject& object, NodeState* state) {
 
 bool Walkable(const GameObject& object) { return object.IsAlive() && object.ActiveSelf(); }
 
+// Whether the layout must visit the node: it (or something under it) changed, or the rectangle
+// it is laid out in did. Every node is visited while the frame caches are off.
+bool NeedsLayout(GameObject& object, glm::vec2 parentSize, glm::vec2 parentPivot) {
+    const GameObject::LayoutRecord& r = object.Layout();
+    return r.dirty || r.parentSize != parentSize || r.parentPivot != parentPivot || !FrameCaches::Enabled();
+}
+
+// Fitters sit only on nodes the layout keeps marked, so a clean subtree has none to run.
 void FitPass(GameObject& object) {
-    for (std::size_t i = 0; i < object.ChildCount(); ++i)
-        if (Walkable(*object.Child(i))) FitPass(*object.Child(i));
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        GameObject& child = *object.Child(i);
+        if (Walkable(child) && (child.Layout().dirty || !FrameCaches::Enabled())) FitPass(child);
+    }
     ForEachUi(object, [](UiComponent& u) {
         if ((u.UiRoles() & ui_role::kFit) && u.Enabled()) u.OnFitLayout();
     });
 }
 
 void LayoutPass(GameObject& object, glm::vec2 parentSize, glm::vec2 parentPivot, bool root, const Canvas& canvas) {
-    ForEachUi(object, [](UiComponent& u) {
+    if (!NeedsLayout(object, parentSize, parentPivot)) return;
+    // Cleared before the visit: whatever the visit itself changes marks the node again, and the
+    // next pass comes back until nothing moves (as a full pass every time would).
+    object.Layout() = GameObject::LayoutRecord{false, parentSize, parentPivot};
+    bool hooked = false;
+    ForEachUi(object, [&hooked](UiComponent& u) {
+        if ((u.UiRoles() & (ui_role::kPreLayout | ui_role::kLayout | ui_role::kFit)) && u.Enabled()) hooked = true;
         if ((u.UiRoles() & ui_role::kPreLayout) && u.Enabled()) u.OnPreLayout();
     });
     glm::vec2 size = parentSize, pivot = parentPivot;
@@ -211,6 +228,7 @@ void LayoutPass(GameObject& object, glm::vec2 parentSize, glm::vec2 parentPivot,
     });
     for (std::size_t i = 0; i < object.ChildCount(); ++i)
         if (Walkable(*object.Child(i))) LayoutPass(*object.Child(i), size, pivot, false, canvas);
+    if (hooked) object.MarkLayoutDirty();
 }
 
 void DrawNode(GameObject& object, const NodeState& parent, Renderer& renderer, const Canvas* root) {

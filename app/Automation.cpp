@@ -13,6 +13,7 @@
 #include "engine/net/NetworkReachability.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
+#include "framework/scenes/SceneManager.h"
 #include "framework/services/NetworkManager.h"
 #include "platform/ads/AdsCommand.h"
 
@@ -137,7 +138,19 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         e.RunFor(seconds);
         return json{{"frame", e.FrameCount()}, {"realTime", e.RealTime()}, {"gameTime", e.GameTime()}};
     });
-    AddCommand("scene", [&e](const json&) { return json{{"scene", e.ActiveScene().Name()}}; });
+    AddCommand("scene", [&e](const json& cmd) {
+        // With "load": a change of scene through the game's scene service, as a scene button
+        // makes it (immediate, so the reply comes from the new scene).
+        if (cmd.contains("load")) {
+            if (!cmd["load"].is_string()) throw CommandError("\"load\" must be a scene name");
+            const std::string name = cmd["load"].get<std::string>();
+            if (!framework::ParseSceneName(name)) throw CommandError("no scene '" + name + "'");
+            framework::ISceneManager* scenes = framework::SceneManager::Instance();
+            if (!scenes) throw CommandError("the scene service is not running yet");
+            scenes->ChangeScene(name, false);
+        }
+        return json{{"scene", e.ActiveScene().Name()}};
+    });
     AddCommand("find", [&e](const json& cmd) { return json{{"object", describe(requireObject(e, cmd), 0)}}; });
     AddCommand("dump", [&e](const json& cmd) {
         const int depth = intArg(cmd, "depth", 64, 0, 1000);

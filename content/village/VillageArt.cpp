@@ -233,8 +233,8 @@ BuildingShape Farmhouse() {
     const float x0 = -s.footprint.x * 0.5f, z0 = -s.footprint.y * 0.5f;
     s.walls = {{{0.0f, 1.5f, z0 + 1.5f * b}, {s.footprint.x, 3.0f, 3.0f * b}}, {{x0 + 2.0f * b, 1.5f, z0 + 4.0f * b}, {4.0f * b, 3.0f, 2.0f * b}}};
     Model d;
-    GableRoof(d, 3.0f * b, s.footprint.x, s.height, {0.35f, 0.32f, 0.30f, 1.0f}, {0.0f, 0.0f, z0 + 1.5f * b}, true);
-    GableRoof(d, 4.0f * b, 2.0f * b, s.height, {0.35f, 0.32f, 0.30f, 1.0f}, {x0 + 2.0f * b, 0.0f, z0 + 4.0f * b});
+    GableRoof(d, 3.0f * b, s.footprint.x, s.height, {0.28f, 0.56f, 0.52f, 1.0f}, {0.0f, 0.0f, z0 + 1.5f * b}, true);
+    GableRoof(d, 4.0f * b, 2.0f * b, s.height, {0.28f, 0.56f, 0.52f, 1.0f}, {x0 + 2.0f * b, 0.0f, z0 + 4.0f * b});
     FillOpenings(d, m, b);
     // Hay bales by the door.
     AddPart(d, UnitBox(), {0.95f, 0.82f, 0.40f, 1.0f}, {1.6f, 0.3f, z0 - 0.45f}, {0.7f, 0.55f, 0.5f});
@@ -338,7 +338,12 @@ std::shared_ptr<engine::Material> SolidColour(std::string_view name, glm::vec4 c
 }
 
 std::shared_ptr<engine::Material> GhostMaterial() {
-    static const auto m = mining::TransparentMaterial("VillageGhost", {0.55f, 0.80f, 1.0f, 0.38f});
+    // Bright enough that dark parts (a slate roof) still read as the same see-through blue.
+    static const auto m = [] {
+        auto ghost = mining::TransparentMaterial("VillageGhost", {0.75f, 1.0f, 1.35f, 0.42f});
+        ghost->SetColor("_EmissionColor", glm::vec4(0.22f, 0.42f, 0.70f, 1.0f));
+        return ghost;
+    }();
     return m;
 }
 
@@ -353,7 +358,7 @@ std::shared_ptr<const engine::Mesh> WaterMesh() {
     static const auto mesh = [] {
         Model m;
         Scatter s(5);
-        AddPart(m, FlatBox(), {1, 1, 1, 1}, glm::vec3(0.0f), {160.0f, 0.1f, 160.0f});
+        AddPart(m, FlatBox(), {1, 1, 1, 1}, glm::vec3(0.0f), {90.0f, 0.1f, 110.0f});
         // Pale ripples on the water.
         for (int i = 0; i < 90; ++i) {
             const glm::vec3 at(s.Range(-40.0f, 40.0f), 0.06f, s.Range(-45.0f, 60.0f));
@@ -530,7 +535,8 @@ std::shared_ptr<const engine::Mesh> SignMesh() {
 std::shared_ptr<const engine::Mesh> PileBaseMesh() {
     static const auto mesh = [] {
         Model m;
-        AddPart(m, UnitBox(), kWood, {0.0f, 0.04f, 0.0f}, {1.1f, 0.08f, 1.1f});
+        AddPart(m, Share(CreateCylinder(0.5f, 1.0f, 10)), {0.30f, 0.62f, 0.32f, 1.0f}, {0.0f, 0.02f, 0.0f}, {1.1f, 0.04f, 1.1f});
+        AddPart(m, Share(CreateRing(0.42f, 0.55f, 20)), {1.0f, 0.85f, 0.3f, 1.0f}, {0.0f, 0.045f, 0.0f}, glm::vec3(1.0f));
         return Share(BakeModel(m));
     }();
     return mesh;

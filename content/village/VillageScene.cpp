@@ -157,7 +157,7 @@ void BuildIsland() {
 
     // Paths of light stone: the road north, the plaza, a branch to every site.
     engine::GameObject* paths = Place("Paths", island, glm::vec3(0.0f));
-    AddMesh(Place("Road", paths, {0.0f, 0.01f, -2.0f}), PathMesh({2.2f, 30.0f}, 11));
+    AddMesh(Place("Road", paths, {0.0f, 0.01f, -2.0f}), PathMesh({1.8f, 30.0f}, 11));
     AddMesh(Place("Plaza", paths, {0.0f, 0.012f, kVillageSpawn.z}), PathMesh({5.5f, 4.5f}, 12));
     for (const VillagePlan& plan : VillagePlans()) {
         const glm::vec3 from(0.0f, 0.011f, plan.point.z);
@@ -399,15 +399,15 @@ engine::GameObject* BuildPlayer() {
 
 game::CameraFollow* BuildCamera(engine::GameObject* player) {
     engine::GameObject* rig = Place("CameraRig", nullptr, glm::vec3(0.0f));
-    engine::GameObject* cameraObject = Place("Camera", rig, kVillageSpawn + glm::vec3(0.0f, 15.0f, -12.5f), {50.0f, 0.0f, 0.0f});
+    engine::GameObject* cameraObject = Place("Camera", rig, kVillageSpawn + glm::vec3(0.0f, 21.5f, -18.0f), {50.0f, 0.0f, 0.0f});
     auto* camera = cameraObject->AddComponent<engine::Camera>();
-    camera->fieldOfView = 50.0f;
+    camera->fieldOfView = 52.0f;
     camera->farClip = 150.0f;
     camera->clear = engine::ClearMode::Sky;
     camera->skyTop = {0.42f, 0.68f, 0.95f, 1.0f};
     camera->skyBottom = {0.80f, 0.92f, 1.0f, 1.0f};
     auto* follow = cameraObject->AddComponent<game::CameraFollow>();
-    follow->offset = {0.0f, 15.0f, -12.5f};
+    follow->offset = {0.0f, 21.5f, -18.0f};
     follow->target = player;
     return follow;
 }
@@ -437,12 +437,14 @@ game::WorldPointer* BuildWorldPointer() {
     engine::GameObject* pointer = Place("WorldPointer", nullptr, glm::vec3(0.0f));
     engine::GameObject* arrow = engine::GameObject::Create("Arrow", pointer);
     arrow->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+    // Above the tallest badge of a site (a building's blocks count), tilted to face the camera.
     engine::GameObject* art = engine::GameObject::Create("Art", arrow);
-    art->transform().SetLocalPosition({0.0f, 3.2f, 0.0f});
-    AddSprite(art, "Glow", {0.0f, 0.0f, 0.01f}, "glow", {1.6f, 1.6f}, {1.0f, 0.85f, 0.3f, 0.6f});
-    engine::SpriteRenderer* sprite = AddSprite(art, "Sprite", glm::vec3(0.0f), "arrow", {1.0f, 1.0f}, {1.0f, 0.82f, 0.22f, 1.0f});
+    art->transform().SetLocalPosition({0.0f, 4.4f, 0.0f});
+    art->transform().SetLocalEulerAngles({50.0f, 0.0f, 0.0f});
+    AddSprite(art, "Glow", {0.0f, 0.0f, 0.01f}, "glow", {1.8f, 1.8f}, {1.0f, 0.85f, 0.3f, 0.6f}, false);
+    engine::SpriteRenderer* sprite = AddSprite(art, "Sprite", glm::vec3(0.0f), "arrow", {1.2f, 1.2f}, {1.0f, 0.82f, 0.22f, 1.0f}, false);
     sprite->gameObject()->transform().SetLocalEulerAngles({0.0f, 0.0f, -90.0f});  // pointing down
-    engine::WorldText* caption = AddWorldText(pointer, "Caption", {0.0f, 4.4f, 0.0f}, "", 0.6f);
+    engine::WorldText* caption = AddWorldText(pointer, "Caption", {0.0f, 5.7f, 0.0f}, "", 0.65f);
     auto* component = pointer->AddComponent<game::WorldPointer>();
     component->arrow = arrow;
     component->textDisplay = caption;
@@ -515,10 +517,10 @@ void BuildVillageScreens() {
 
 const std::vector<VillagePlan>& VillagePlans() {
     static const std::vector<VillagePlan> plans = {
-        {.name = "Cottage", .price = 200, .level = 1, .site = {-5.0f, 0.0f, -8.0f}, .point = {-2.2f, 0.0f, -11.3f}, .pile = {-2.6f, 0.0f, -6.2f}, .villagers = 2},
-        {.name = "Shop", .price = 600, .level = 2, .site = {5.2f, 0.0f, -5.5f}, .point = {2.2f, 0.0f, -9.4f}, .pile = {2.6f, 0.0f, -3.4f}, .villagers = 2},
-        {.name = "Farmhouse", .price = 1500, .level = 3, .site = {-5.4f, 0.0f, 4.5f}, .point = {-2.2f, 0.0f, 0.5f}, .pile = {-2.4f, 0.0f, 7.2f}, .villagers = 1},
-        {.name = "Tower", .price = 4000, .level = 4, .site = {5.0f, 0.0f, 6.5f}, .point = {2.2f, 0.0f, 3.2f}, .pile = {2.8f, 0.0f, 9.0f}, .villagers = 1},
+        {.name = "Cottage", .price = 200, .level = 1, .site = {-4.4f, 0.0f, -8.0f}, .point = {-1.9f, 0.0f, -11.6f}, .pile = {-2.1f, 0.0f, -6.4f}, .villagers = 2},
+        {.name = "Shop", .price = 600, .level = 2, .site = {4.6f, 0.0f, -5.5f}, .point = {1.9f, 0.0f, -9.4f}, .pile = {2.0f, 0.0f, -3.5f}, .villagers = 2},
+        {.name = "Farmhouse", .price = 1500, .level = 3, .site = {-4.8f, 0.0f, 4.5f}, .point = {-1.9f, 0.0f, 0.5f}, .pile = {-1.8f, 0.0f, 7.3f}, .villagers = 1},
+        {.name = "Tower", .price = 4000, .level = 4, .site = {4.4f, 0.0f, 6.5f}, .point = {1.9f, 0.0f, 3.2f}, .pile = {2.2f, 0.0f, 9.0f}, .villagers = 1},
         {.name = "Hall", .price = 10000, .level = 5, .site = {0.0f, 0.0f, 19.0f}, .point = {4.2f, 0.0f, 14.6f}, .pile = {4.6f, 0.0f, 19.0f}, .villagers = 1},
     };
     return plans;
@@ -536,8 +538,8 @@ void BuildVillageScene(engine::SceneBuild&) {
     lighting.ambientSky = {0.34f, 0.38f, 0.50f};
     lighting.ambientGround = {0.22f, 0.20f, 0.18f};
     lighting.fogColor = {0.78f, 0.90f, 1.0f};
-    lighting.fogStart = 30.0f;
-    lighting.fogEnd = 70.0f;
+    lighting.fogStart = 45.0f;
+    lighting.fogEnd = 110.0f;
 
     BuildIsland();
     // The villagers' walkable mesh, baked from the island's colliders before the first frame.

@@ -189,7 +189,8 @@ void BlockFade::SetDefaultState() {
 
 void BuildingMaterialController::GetFadeBlocksInChildren() {
     std::vector<BlockFade*> found;
-    gameObject()->GetComponentsInChildren(found);
+    // Inactive ones too: a building is authored (built in code) before its scene is live.
+    gameObject()->GetComponentsInChildren(found, true);
     blocksFade.assign(found.begin(), found.end());
 }
 

@@ -127,7 +127,7 @@ public:
     std::shared_ptr<engine::Material> material;  // the ghost look
     std::vector<engine::Ref<BlockFade>> blocksFade;
 
-    // Authoring aid: the active BlockFade components below the object.
+    // Authoring aid: the BlockFade components below the object.
     void GetFadeBlocksInChildren();
 
 protected:

@@ -11,9 +11,10 @@ namespace {
 
 using nlohmann::json;
 
-const glm::vec3 kCottagePoint{-2.2f, 0.0f, -11.3f};
-const glm::vec3 kBesideCottage{-3.0f, 0.0f, -8.6f};  // in its zone, clear of its walls and its pile
-const glm::vec3 kCottagePile{-2.6f, 0.0f, -6.2f};
+using villagetest::Plan;
+const glm::vec3 kCottagePoint = Plan("Cottage").point;
+const glm::vec3 kBesideCottage = villagetest::BesideSite("Cottage");
+const glm::vec3 kCottagePile = Plan("Cottage").pile;
 const glm::vec3 kPlaza{0.0f, 0.0f, -13.0f};
 
 class VillageFlow : public ::testing::Test {

@@ -12,13 +12,14 @@ namespace {
 
 using nlohmann::json;
 
-const glm::vec3 kCottageSite{-5.0f, 0.0f, -8.0f};
-const glm::vec3 kBesideCottage{-3.0f, 0.0f, -8.6f};
-const glm::vec3 kCottagePile{-2.6f, 0.0f, -6.2f};
-const glm::vec3 kShopPoint{2.2f, 0.0f, -9.4f};
-const glm::vec3 kTowerPoint{2.2f, 0.0f, 3.2f};
+using villagetest::Plan;
+const glm::vec3 kCottageSite = Plan("Cottage").site;
+const glm::vec3 kBesideCottage = villagetest::BesideSite("Cottage");
+const glm::vec3 kCottagePile = Plan("Cottage").pile;
+const glm::vec3 kShopPoint = Plan("Shop").point;
+const glm::vec3 kTowerPoint = Plan("Tower").point;
 const glm::vec3 kPlaza{0.0f, 0.0f, -13.0f};
-constexpr int kCottageBlocks = 48;
+const int kCottageBlocks = villagetest::TotalBlocks("Cottage");
 constexpr const char* kPileKey = "Cottage_Pile_lastMoneyTakingTime";
 
 class VillageRules : public ::testing::Test {
@@ -221,8 +222,12 @@ TEST_F(VillageRules, ZoomVolumesChangeTheCameraWhileThePlayerIsInside) {
 }
 
 TEST_F(VillageRules, TheHallsFrontWallHidesWhileThePlayerIsInside) {
-    Visit({{"HallPoint_Cost", 0}, {"Hall_currentBlockIndex", 119}, {"Level", 5}});
-    const std::string front = "Buildings/Hall/Blocks/Block_45";  // the first wall block: the front row
+    const content::village::BuildingShape hall = content::village::ShapeFor("Hall");
+    Visit({{"HallPoint_Cost", 0}, {"Hall_currentBlockIndex", static_cast<int>(hall.blocks.size())}, {"Level", 5}});
+    std::size_t first = 0;
+    while (first < hall.blocks.size() && !hall.blocks[first].forward) ++first;
+    ASSERT_LT(first, hall.blocks.size());
+    const std::string front = "Buildings/Hall/Blocks/Block_" + std::to_string(first);
     auto scale = [&] {
         json r = game->Send({{"cmd", "find"}, {"path", front}});
         return r["object"]["localScale"][1].get<float>();

@@ -14,9 +14,26 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include "content/village/VillageArt.h"
+#include "content/village/VillageScene.h"
 #include "tests/game/mining/MiningTestSupport.h"
 
 namespace villagetest {
+
+// The village's own layout, so the tests walk where the scene put things.
+inline const content::VillagePlan& Plan(std::string_view name) {
+    for (const content::VillagePlan& plan : content::VillagePlans())
+        if (plan.name == name) return plan;
+    ADD_FAILURE() << "no site " << name;
+    return content::VillagePlans().front();
+}
+inline int TotalBlocks(std::string_view name) { return static_cast<int>(content::village::ShapeFor(name).blocks.size()); }
+// A spot in the building's zone on the road's side of it, clear of its walls and its pile.
+inline glm::vec3 BesideSite(std::string_view name) {
+    const content::VillagePlan& plan = Plan(name);
+    const float half = content::village::ShapeFor(name).footprint.x * 0.5f;
+    return plan.site + glm::vec3((plan.site.x < 0.0f ? 1.0f : -1.0f) * (half + 0.5f), 0.0f, -0.6f);
+}
 
 class VillageGame {
 public:

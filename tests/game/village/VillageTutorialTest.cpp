@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-const glm::vec3 kCottagePoint{-2.2f, 0.0f, -11.3f};
+const glm::vec3 kCottagePoint = villagetest::Plan("Cottage").point;
 
 class VillageWalkthrough : public ::testing::Test {
 protected:

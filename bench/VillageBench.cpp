@@ -1,0 +1,119 @@
+// The village headless: frames per second and heap allocations per frame with the character
+// walking a loop round the plaza and every villager of the five finished sites wandering, on one
+// core with the null renderer; and the cost of one path over the island's baked walkable mesh.
+//
+// The sound registry is silent here (one-shots are measured in AudioBench); everything else of
+// the scene runs: movement and the character controller, trigger volumes, the camera, villagers'
+// paths and animation, the badges' and pointer's tweens and the render traversal.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "content/mining/LevelScene.h"
+#include "content/village/VillageScene.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenPhase.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Rendering.h"
+#include "framework/audio/SFXManager.h"
+#include "game/mining/LevelManager.h"
+#include "game/mining/PrefsValueManager.h"
+
+namespace {
+
+// One engine with the village loaded, every site paid for and finished.
+class Village {
+public:
+    Village() {
+        previousStore_ = &engine::KeyValueStore::Current();
+        engine::KeyValueStore::SetCurrent(&store_);
+        previousTweens_ = engine::TweenManager::SetCurrent(&tweens_);
+        renderer_ = engine::CreateNullRenderer();
+        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::SimulatedClock>());
+        engine::Engine& e = *engine_;
+        engine::InstallPhysics(e);
+        engine::InstallEventSystem(e);
+        engine::InstallAnimation(e);
+        engine::InstallRendering(e, *renderer_);
+        engine::InstallTweenPhase(e, &tweens_);
+        engine::DontDestroyOnLoad(engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>()->gameObject());
+        e.RunFrames(1);
+        for (const content::VillagePlan& plan : content::VillagePlans()) {
+            store_.SetInt(plan.name + "Point_Cost", 0);
+            store_.SetInt(plan.name + "_currentBlockIndex", 100000);
+        }
+        e.RegisterScene("VillageLevel", content::BuildVillageScene);
+        e.LoadScene("VillageLevel");
+        e.RunFrames(120);  // the villagers grow up and set off
+    }
+    ~Village() {
+        engine_.reset();
+        engine::TweenManager::SetCurrent(previousTweens_);
+        engine::KeyValueStore::SetCurrent(previousStore_);
+        game::PrefsValueManager::ResetProcessState();
+        game::LevelManager::ResetProcessState();
+    }
+
+    // The stick goes round a square: a second each east, north, west and south.
+    void Frame() {
+        static constexpr float kAxes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        const auto& axes = kAxes[(frame_++ / 60) % 4];
+        engine::Input& input = engine_->GetInput();
+        input.SetVirtualAxis("Horizontal", axes[0]);
+        input.SetVirtualAxis("Vertical", axes[1]);
+        engine_->Frame();
+    }
+    engine::Engine& Engine() { return *engine_; }
+
+private:
+    engine::KeyValueStore store_;
+    engine::TweenManager tweens_;
+    engine::KeyValueStore* previousStore_ = nullptr;
+    engine::TweenManager* previousTweens_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<engine::Engine> engine_;
+    long frame_ = 0;
+};
+
+void BM_VillageWalkingWithVillagers(benchmark::State& state) {
+    Village village;
+    for (int i = 0; i < 240; ++i) village.Frame();  // one loop first: every path and buffer sized
+    const auto before = bench::AllocationCount();
+    for (auto _ : state) village.Frame();
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_VillageWalkingWithVillagers);
+
+// One path across the island (spawn to the pier, round the hall) on the village's own mesh.
+void BM_VillagePathAcrossTheIsland(benchmark::State& state) {
+    Village village;
+    engine::NavMeshSurface* surface = engine::NavMeshSurface::Active();
+    if (!surface) {
+        state.SkipWithError("the village has no navigation surface");
+        return;
+    }
+    std::vector<glm::vec3> corners;
+    corners.reserve(64);
+    const auto before = bench::AllocationCount();
+    for (auto _ : state) {
+        const bool found = surface->Mesh().FindPath(content::kVillageSpawn, {0.0f, 0.0f, 27.0f}, corners);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["corners"] = static_cast<double>(corners.size());
+    state.counters["allocs_per_path"] =
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_VillagePathAcrossTheIsland);
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "framework/boot/Initializer.h"
 #include "framework/scenes/SceneManager.h"
 #include "game/liveops/AdsManager.h"
+#include "game/screens/Decorators.h"
 #include "game/liveops/NotificationManager.h"
 #include "sdk/modules/SdkModules.h"
 #include "uikit/Theme.h"
@@ -70,8 +71,9 @@ void placeLoadingScreen() {
     engine::Image* pick = uikit::AddIcon(root, "Pickaxe", "pickaxe");
     RectOf(pick)->Place({0.5f, 0.62f}, {360, 360});
 
-    engine::Text* title = uikit::AddLabel(root, "Title", "GRAVELORN", 128.0f, theme::kGold);
+    engine::Text* title = uikit::AddLabel(root, "Title", "{0}", 128.0f, theme::kGold);
     RectOf(title)->Place({0.5f, 0.44f}, {1000, 200});
+    title->gameObject()->AddComponent<game::TextAdapter>()->text = title;  // the game's name
     engine::Text* tagline = uikit::AddLabel(root, "Tagline", "Dig deep. Merge miners. Beat the boss.", theme::kTypeBody,
                                             theme::kTextMuted, engine::FontFace::Regular);
     RectOf(tagline)->Place({0.5f, 0.385f}, {1000, 80});

@@ -19,6 +19,7 @@
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/WorldText.h"
 #include "game/mining/BossFinish.h"
+#include "game/mining/Tool.h"
 #include "game/mining/MultiplierTrack.h"
 #include "game/screens/PageBoss.h"
 
@@ -92,6 +93,7 @@ void BuildGolem(engine::GameObject& root, const GolemLook& look) {
     auto* body = root.AddComponent<engine::Rigidbody>();
     body->isKinematic = true;
     body->useGravity = false;
+    root.AddComponent<game::ToolRotate>();  // sways while it waits; the throw stops it
     auto* sphere = root.AddComponent<engine::SphereCollider>();
     sphere->isTrigger = true;
     // The part of the boss that counts on the track: a small ball whose top sits just short of the

@@ -21,6 +21,7 @@
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/CameraController.h"
 #include "game/mining/LevelManager.h"
+#include "game/screens/Decorators.h"
 #include "game/mining/LevelSettings.h"
 #include "game/mining/MiningTapArea.h"
 #include "game/mining/PrefsValueManager.h"
@@ -213,6 +214,35 @@ engine::GameObject* BuildLedge(engine::GameObject& row) {
     return ledge;
 }
 
+// The lamp at the ledge's left end: a platform-dependent model, an amber lantern on one store's
+// build and a crystal lamp on the other's.
+void BuildLantern(engine::GameObject& row) {
+    static const auto lanternMesh = Share(CreateRoundedBox({0.26f, 0.34f, 0.26f}, 0.06f));
+    static const auto crystalMesh = Share(CreateCone(0.16f, 0.42f, 6));
+    static const auto postMesh = Share(CreateCylinder(0.05f, 0.9f, 6));
+    static const auto amber = EmissiveMaterial("LanternAmber", {1.0f, 0.72f, 0.30f, 1.0f}, {0.9f, 0.55f, 0.2f});
+    static const auto cyan = EmissiveMaterial("LanternCrystal", {0.55f, 0.92f, 1.0f, 1.0f}, {0.35f, 0.75f, 0.9f});
+    static const auto wood = [] {
+        auto m = VertexLitMaterial("LanternPost");
+        m->SetColor(glm::vec4(0.42f, 0.26f, 0.13f, 1.0f));
+        return m;
+    }();
+    engine::GameObject* lamp = engine::GameObject::Create("Lantern", &row);
+    lamp->transform().SetLocalPosition({-2.75f, kLedgeHeight, -0.35f});
+    engine::GameObject* post = engine::GameObject::Create("Post", lamp);
+    post->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+    post->AddComponent<engine::MeshRenderer>(postMesh, wood);
+    engine::GameObject* android = engine::GameObject::Create("AndroidModel", lamp);
+    android->transform().SetLocalPosition({0.0f, 0.62f, 0.0f});
+    android->AddComponent<engine::MeshRenderer>(lanternMesh, amber);
+    engine::GameObject* ios = engine::GameObject::Create("IosModel", lamp);
+    ios->transform().SetLocalPosition({0.0f, 0.62f, 0.0f});
+    ios->AddComponent<engine::MeshRenderer>(crystalMesh, cyan);
+    auto* variation = lamp->AddComponent<game::ModelVisualVariationController>();
+    variation->androidModel = android;
+    variation->iosModel = ios;
+}
+
 game::CameraController* BuildCameraRig(engine::Camera*& cameraOut) {
     engine::GameObject* rig = engine::GameObject::Create("CameraRig");
     engine::GameObject* cameraObject = engine::GameObject::Create("Camera", rig);
@@ -290,6 +320,7 @@ LevelWorld BuildLevelWorld() {
 
     engine::GameObject* row = engine::GameObject::Create("ToolsController");
     BuildLedge(*row);
+    BuildLantern(*row);
     for (int i = 0; i < kSlotCount; ++i) BuildSlot(*row, i);
     world.toolsController = row->AddComponent<game::ToolsController>();
 

@@ -19,6 +19,8 @@
 #include "framework/scenes/SceneManager.h"
 #include "game/liveops/ButtonTransparencyBasedOnAdAvailability.h"
 #include "game/mining/LevelManager.h"
+#include "game/mining/CameraController.h"
+#include "game/screens/Decorators.h"
 #include "game/screens/EarnedMoneyViewController.h"
 #include "game/screens/HudViews.h"
 #include "game/screens/NoInternetPanel.h"
@@ -99,6 +101,17 @@ void BuildTopBar(engine::GameObject* hud) {
     engine::GameObject* track = fill->gameObject()->transform().Parent()->Owner();
     RectOf(track->GetComponent<engine::Image>())->Place({0.5f, 1.0f}, {460.0f, 36.0f}, {0.0f, -116.0f});
     track->AddComponent<game::ProgressBarView>()->fillImage = fill;
+
+    // With the flying-TNT switch on, the level shows as a short line in the corner instead of the
+    // pill and the bar, leaving the top of the screen to the flying TNT.
+    engine::Text* compact = AddLabel(top, "LevelCompact", "Level 1", theme::kTypeValue);
+    compact->alignment = engine::TextAlign::Left;
+    RectOf(compact)->Place({0.0f, 1.0f}, {300.0f, 80.0f}, {36.0f, -6.0f});
+    compact->gameObject()->AddComponent<game::LevelNumberView>()->format = "Level {0}";
+    compact->gameObject()->SetActive(false);
+    auto* levelSwitch = top->AddComponent<game::ProgressBar_ABTest>();
+    levelSwitch->levelTextDisplay = compact->gameObject();
+    levelSwitch->otherProgressBar = {pill->gameObject(), track};
 
     // Money on the right, the blocks and the keys under it; the wallet's changes rise into the
     // money pill from the lane below it, clear of the level pill.
@@ -477,7 +490,8 @@ engine::GameObject* BuildInterstitialNotice(engine::GameObject* root) {
 // The first-time walkthrough over the HUD: a line of text above the buttons and a hand whose
 // fingertip (the pivot) points; neither takes touches. The hand hangs upside down from its
 // fingertip, so when it points at a purchase button it covers the button's top, not the price.
-game::Tutorial* BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game::BuyToolButton* buy) {
+game::Tutorial* BuildTutorial(engine::GameObject* hud, engine::RectTransform* canvas, game::BuyToolButton* buy,
+                              game::BuyToolButton* buyAB) {
     auto* tutorial = hud->AddComponent<game::Tutorial>();
     engine::Text* text = AddLabel(hud, "TutorialText", "", 58.0f);
     RectOf(text)->Place({0.5f, 0.0f}, {980.0f, 130.0f}, {0.0f, 640.0f});
@@ -490,6 +504,7 @@ game::Tutorial* BuildTutorial(engine::GameObject* hud, engine::RectTransform* ca
     tutorial->tutorialText = text;
     tutorial->pointer = RectOf(hand);
     tutorial->buyToolButton = buy;
+    tutorial->secondBuyToolButton = buyAB;
     tutorial->canvasRect = canvas;
     tutorial->pageGameplay = hud->GetComponent<engine::CanvasGroup>();
     return tutorial;
@@ -556,9 +571,16 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     badges->SetStretch();
     BuildTopBar(hud);
     auto* buy = BuildPurchaseButton<game::BuyToolButton>(hud, "BuyButton", "pickaxe", "New miner", 0);
+    // The other layout of the buy button, shown instead with the flying-TNT switch on: its
+    // pickaxe hops to draw the eye.
+    auto* buyAB = BuildPurchaseButton<game::BuyToolButton>(hud, "BuyButtonAB", "pickaxe", "Buy miner", 0);
+    buyAB->gameObject()->FindChild("Icon")->AddComponent<game::RectJumpAnimation>()->jumpOffset = 14.0f;
+    buy->gameObject()->AddComponent<game::ButtonsGroup_ABTest>()->abTestButtonsGroup = buyAB->gameObject();
     BuildPurchaseButton<game::SpeedUpgradeButton>(hud, "SpeedButton", "lightning", "Speed", 1);
     BuildPurchaseButton<game::EarningUpgradeButton>(hud, "EarningButton", "dollar", "Income", 2);
-    BuildVillageButton(hud, *BuildTutorial(hud, RectOf(canvas), buy));
+    BuildVillageButton(hud, *BuildTutorial(hud, RectOf(canvas), buy, buyAB));
+    // The HUD keeps clear of notches and rounded corners.
+    hud->AddComponent<game::SafeArea>();
 
     // Drawn in this order: the HUD and the bonus page, the floating incomes over them, then the
     // modal pages and popups, which own the screen and cover the incomes.

@@ -95,6 +95,12 @@ TEST_F(HeadlessGame, ClockMovesTheWallClockOnly) {
     EXPECT_NEAR(advanced["realTime"].get<double>(), 2.0, 1.0 / 60 + 1e-9);
 }
 
+TEST_F(HeadlessGame, TheLoadingScreenCarriesTheGamesName) {
+    json title = Send({{"cmd", "find"}, {"path", "LoadingCanvas/Title"}});
+    ASSERT_TRUE(title["ok"]) << title.dump();
+    EXPECT_EQ(title["object"]["text"], "Gravelorn");
+}
+
 // A settings asset with one wrongly typed field: the game starts anyway, the field keeps its
 // default and one error line names it.
 TEST(DamagedSettings, OneWronglyTypedFieldCostsOnlyThatFieldAndTheGameStarts) {

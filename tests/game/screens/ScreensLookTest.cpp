@@ -12,7 +12,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "game/screens/Decorators.h"
 #include "game/liveops/AdsManager.h"
 #include "game/mining/BossFinish.h"
 #include "game/mining/MiningTapArea.h"
@@ -144,6 +146,69 @@ TEST_F(ScreensLook, TheBossReachesThePlateItsStrengthAimsAtAndNoHigher) {
         ASSERT_NE(level.Level().BossMultiplier(), nullptr) << c.taps;
         EXPECT_FLOAT_EQ(level.Level().BossMultiplier()->multiplier, c.multiplier) << c.taps << " taps";
     }
+}
+
+// ---- Components the scene places -----------------------------------------------------------------
+
+TEST_F(ScreensLook, TheFlyingTntSwitchSwapsTheLevelDisplayAndTheBuyButtonsLayout) {
+    Start();
+    EXPECT_TRUE(Active("UI/HUD/TopBar/LevelPill"));
+    EXPECT_TRUE(Active("UI/HUD/TopBar/ProgressBar"));
+    EXPECT_FALSE(Active("UI/HUD/TopBar/LevelCompact"));
+    EXPECT_TRUE(Active("UI/HUD/BuyButton"));
+    EXPECT_FALSE(Active("UI/HUD/BuyButtonAB"));
+
+    game::ABTestVariables::RwDestroyFlyingEnabled = true;
+    game.runtime->Engine().LoadScene("Level");
+    game.Seconds(0.5);
+    EXPECT_FALSE(Active("UI/HUD/TopBar/LevelPill"));
+    EXPECT_FALSE(Active("UI/HUD/TopBar/ProgressBar"));
+    EXPECT_TRUE(Active("UI/HUD/TopBar/LevelCompact"));
+    EXPECT_EQ(TextAt("UI/HUD/TopBar/LevelCompact"), "Level 1");
+    EXPECT_FALSE(Active("UI/HUD/BuyButton"));
+    ASSERT_TRUE(Active("UI/HUD/BuyButtonAB"));
+    EXPECT_TRUE(Find("UI/HUD/BuyButtonAB/Icon")->GetComponent<game::RectJumpAnimation>()->IsJumping());
+    Tap("UI/HUD/BuyButtonAB");
+    EXPECT_EQ(Settings().ToolLevel(), 1) << "the other layout buys too";
+    game::ABTestVariables::RwDestroyFlyingEnabled = false;
+}
+
+TEST_F(ScreensLook, TheHudKeepsClearOfANotch) {
+    Start();
+    engine::Screen::SetSafeAreaInsets({0.0f, 60.0f, 0.0f, 140.0f});
+    game.runtime->Engine().LoadScene("Level");
+    game.Seconds(0.5);
+    const float top = static_cast<float>(engine::Screen::Height()) - 140.0f;
+    EXPECT_LE(ScreenRectOf("UI/HUD/TopBar/LevelPill").Top(), top + 0.5f);
+    EXPECT_LE(ScreenRectOf("UI/HUD/TopBar/Money").Top(), top + 0.5f);
+    EXPECT_GE(ScreenRectOf("UI/HUD/BuyButton").Bottom(), 60.0f);
+    engine::Screen::SetSafeAreaInsets(glm::vec4(0.0f));
+}
+
+TEST_F(ScreensLook, TheLanternFollowsThePlatformAndTheBossSwaysUntilThrown) {
+    Start();
+    EXPECT_TRUE(Active("ToolsController/Lantern/AndroidModel"));
+    EXPECT_FALSE(Active("ToolsController/Lantern/IosModel"));
+    Settings().CurrentVisualVariation = 1;
+    game.runtime->Engine().LoadScene("Level");
+    game.Frames(2);
+    EXPECT_FALSE(Active("ToolsController/Lantern/AndroidModel"));
+    EXPECT_TRUE(Active("ToolsController/Lantern/IosModel"));
+    Settings().CurrentVisualVariation = 0;
+
+    game.Group().DestroyBlocks(static_cast<int>(game.Group().Blocks().size()));
+    game.Seconds(2.0);
+    auto* finish = Find("FinishBoss")->GetComponent<game::FinishBoss>();
+    game::BossEntity* boss = finish->CurrentBoss();
+    ASSERT_NE(boss, nullptr);
+    const float before = boss->transform().LocalEulerAngles().y;
+    game.Seconds(0.4);
+    EXPECT_GT(std::abs(boss->transform().LocalEulerAngles().y - before), 1.0f) << "it sways while it waits";
+    finish->PickTheBoss();
+    game.Frames(1);
+    const float thrown = boss->transform().LocalEulerAngles().y;
+    game.Seconds(0.3);
+    EXPECT_NEAR(boss->transform().LocalEulerAngles().y, thrown, 1e-3f) << "the throw stops the sway";
 }
 
 // ---- HUD ---------------------------------------------------------------------------------------

@@ -5,10 +5,14 @@ PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libepoxy-de
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libstb-dev fonts-dejavu-core \
   libgl1-mesa-dri libegl-mesa0 libegl1 libcpp-httplib-dev libcli11-dev libfmt-dev libgtest-dev \
   libgmock-dev libbenchmark-dev gnuplot-nox
+# The fuzz build: clang with its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD ?= build
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 15
 
-.PHONY: all deps configure build run test asan bench clean
+.PHONY: all deps configure build run test asan bench fuzz clean
 
 all: build
 
@@ -42,5 +46,14 @@ asan:
 bench: build
 	./$(BUILD)/bench/gravelorn_bench $(ARGS)
 
+# Every libFuzzer target of fuzz/, under the address and undefined-behaviour sanitizers, for
+# FUZZ_SECONDS each (CI keeps it short; a longer local run: make fuzz FUZZ_SECONDS=600).
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAVELORN_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

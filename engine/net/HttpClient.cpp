@@ -395,7 +395,8 @@ HttpCall HttpClient::Send(HttpRequest request) {
 
     HttpHeaders headers = defaultHeaders_;
     for (auto& [name, value] : request.headers) {
-        auto it = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return EqualsIgnoreCase(h.first, name); });
+        const std::string_view wanted = name;  // clang 14 (the fuzz build) cannot capture a binding
+        auto it = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return EqualsIgnoreCase(h.first, wanted); });
         if (it != headers.end()) {
             it->second = std::move(value);
         } else {

@@ -53,6 +53,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;  // clang 14 (the fuzz build) deduces no aggregate arguments
 
 class Silent {
 public:

@@ -82,7 +82,10 @@ void FileCloudAnalytics::LogEvent(const std::string& name, const CloudParameters
     line["ts"] = engine::Time::UnixSeconds();
     line["event"] = name;
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : parameters) std::visit([&params, &key](const auto& v) { params[key] = v; }, value);
+    for (const auto& parameter : parameters) {
+        const std::string& key = parameter.first;  // a plain name: clang 14 (the fuzz build) cannot capture a binding
+        std::visit([&params, &key](const auto& v) { params[key] = v; }, parameter.second);
+    }
     line["params"] = std::move(params);
     records_.Append(line);
 }

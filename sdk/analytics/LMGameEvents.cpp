@@ -56,7 +56,10 @@ GAAdType ToSdk(AdType type) {
 
 nlohmann::json ToJson(const CustomFields& fields) {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, value] : fields) std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
+    for (const auto& field : fields) {
+        const std::string& key = field.first;  // a plain name: clang 14 (the fuzz build) cannot capture a binding
+        std::visit([&out, &key](const auto& v) { out[key] = v; }, field.second);
+    }
     return out;
 }
 

@@ -57,12 +57,15 @@ public:
 
     static void ResetProcessState();
 
+    // What the fetch's continuations run with an answer, or with the reason there is none; public
+    // so that a recorded answer can be replayed (the fuzz targets do).
+    void OnResponse(const engine::HttpResponse& response, const LMRemoteConfig::FetchCallback& callback);
+    void OnFailure(const std::string& reason, const LMRemoteConfig::FetchCallback& callback);
+
 protected:
     void InitializeCallbacks() override;
 
 private:
-    void OnResponse(const engine::HttpResponse& response, const LMRemoteConfig::FetchCallback& callback);
-    void OnFailure(const std::string& reason, const LMRemoteConfig::FetchCallback& callback);
     void ReadCache();
     void ReadResponse(const std::string& body);
     void MergeConfigs();

@@ -35,9 +35,11 @@ inline const std::filesystem::path& DataFolder() {
         const char* made = mkdtemp(pattern.data());
         std::filesystem::path path = made ? made : "gravelorn-fuzz";
         engine::Device::SetPersistentDataPath(path);
+        // A copy that outlives every static: the handler runs after this function's statics die.
+        static const std::filesystem::path* doomed = new std::filesystem::path(path);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(DataFolder(), ignored);
+            std::filesystem::remove_all(*doomed, ignored);
         });
         return path;
     }();

@@ -244,10 +244,12 @@ struct KeyValueStore::Impl {
         sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
         int rc = SQLITE_OK;
 
-        // quick_check reads every page, so garbage and truncation show up here rather than later.
+        // The full check reads every page, so garbage and truncation show up here rather than
+        // later; unlike the quick one it also finds keys out of order, which would make updates
+        // of those keys miss their rows while reporting success.
         {
             Statement check;
-            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.handle, nullptr);
+            rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.handle, nullptr);
             if (rc != SQLITE_OK) return Classify(rc, why);
             rc = sqlite3_step(check.handle);
             if (rc != SQLITE_ROW) return Classify(rc, why);

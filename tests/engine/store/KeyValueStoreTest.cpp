@@ -276,6 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
                        for (std::size_t i = 4096 + 8; i < bytes.size(); i += 3) bytes[i] = '\x7f';
                        WriteFile(f, bytes);
                    }},
+        // Sound pages whose keys are out of order: an update would miss its row.
+        DamageCase{"KeysOutOfOrder",
+                   [](const fs::path& f) {
+                       std::string bytes = ReadFile(f);
+                       const std::size_t at = bytes.find("key100");
+                       ASSERT_NE(at, std::string::npos);
+                       bytes.replace(at, 6, "zzz100");
+                       WriteFile(f, bytes);
+                   }},
         DamageCase{"ForeignSchema",
                    [](const fs::path& f) {
                        fs::remove(f);

@@ -466,6 +466,7 @@ void BuildVillageScreens() {
     areaImage->color = uikit::theme::kClear;
     engine::Image* ring = uikit::AddIcon(area->gameObject(), "Background", "ring", {1.0f, 1.0f, 1.0f, 0.55f});
     uikit::RectOf(ring)->Place({0.5f, 0.25f}, {300.0f, 300.0f});
+    uikit::RectOf(ring)->SetPivot({0.5f, 0.5f});  // centred on the finger
     engine::Image* knob = uikit::AddIcon(ring->gameObject(), "Handle", "circle", {1.0f, 1.0f, 1.0f, 0.85f});
     uikit::RectOf(knob)->Place({0.5f, 0.5f}, {130.0f, 130.0f});
     auto* stick = area->gameObject()->AddComponent<engine::Joystick>();

@@ -94,6 +94,34 @@ TEST_F(VillageRules, TheCharacterCannotWalkThroughABuildingAFenceOrIntoTheWater)
     }
 }
 
+TEST_F(VillageRules, ADragInTheLowerScreenShowsTheStickThereAndTheKeysSteerToo) {
+    Visit({});
+    const glm::vec3 start = game->Player();
+    EXPECT_FALSE(game->Active("UI/Joystick/Background")) << "hidden until a finger comes down";
+    // Down at the lower left, then up the screen: the stick appears where the finger went down.
+    ASSERT_TRUE(game->Send({{"cmd", "press"}, {"x", 300}, {"y", 500}})["ok"]);
+    EXPECT_TRUE(game->Active("UI/Joystick/Background"));
+    const json shown = game->Send({{"cmd", "find"}, {"path", "UI/Joystick/Background"}})["object"];
+    EXPECT_NEAR(shown["screen"][0].get<float>(), 300.0f, 2.0f);
+    EXPECT_NEAR(shown["screen"][1].get<float>(), 500.0f, 2.0f);
+    ASSERT_TRUE(game->Send({{"cmd", "move"}, {"x", 300}, {"y", 700}, {"frames", 60}})["ok"]);
+    EXPECT_GT(game->Player().z - start.z, 3.0f) << "a second of walking up the screen (north)";
+    EXPECT_EQ(game->Component("Player", "TopDownMovement")["isMoving"], true);
+    ASSERT_TRUE(game->Send({{"cmd", "release"}})["ok"]);
+    game->Frames(2);
+    EXPECT_FALSE(game->Active("UI/Joystick/Background"));
+    const glm::vec3 stopped = game->Player();
+    game->Frames(30);
+    EXPECT_NEAR(glm::length(game->Player() - stopped), 0.0f, 0.01f);
+    // The arrow keys and WASD publish the same axes.
+    game->Send({{"cmd", "key"}, {"key", "d"}, {"action", "down"}});
+    game->Frames(30);
+    game->Send({{"cmd", "key"}, {"key", "d"}, {"action", "up"}});
+    EXPECT_GT(game->Player().x - stopped.x, 2.0f);
+    // The character wears the miners' skin.
+    EXPECT_EQ(game->Component("Player/Body/Model/Upper/Torso", "MeshRenderer")["material"], "SkinOveralls");
+}
+
 TEST_F(VillageRules, ShortMoneyPaysWhatItHasAndAPointKeepsWhatWasPaid) {
     Visit({{"Money", 37}, {"CottagePoint_Cost", 0}});  // (an unpaid first point would top the wallet up)
     ASSERT_EQ(Point("Shop")["canUnlock"], true);

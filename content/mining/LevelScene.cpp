@@ -40,6 +40,14 @@ constexpr float kSlotRadius = 2.2f;      // the ledge curves around the front of
 constexpr float kSlotArcDegrees = 64.0f;  // the outer slots stand beside the block
 constexpr float kLedgeHeight = -0.5f;     // the miners stand level with the block's bottom
 
+// Where slot `index` stands on the arc, in degrees from straight ahead: equal steps across the
+// screen (in x), so the outer pairs of big miners stand as far apart as the inner ones.
+float SlotDegrees(int index) {
+    const float edge = std::sin(glm::radians(kSlotArcDegrees));
+    const float x = edge * (-1.0f + 2.0f * static_cast<float>(index) / static_cast<float>(kSlotCount - 1));
+    return glm::degrees(std::asin(x));
+}
+
 // Holds the settings record of one engine on a prefab, so every load of the scene shares it.
 class LevelSettingsAsset final : public engine::Component {
 public:
@@ -127,7 +135,7 @@ game::Tool* BuildSlot(engine::GameObject& row, int index) {
     }();
     static const auto ghostMaterial = TransparentMaterial("MinerGhost", glm::vec4(0.75f, 0.95f, 1.0f, 0.5f));
 
-    const float degrees = -kSlotArcDegrees + 2.0f * kSlotArcDegrees * static_cast<float>(index) / (kSlotCount - 1);
+    const float degrees = SlotDegrees(index);
     const float radians = glm::radians(degrees);
     const glm::vec3 position(kSlotRadius * std::sin(radians), kLedgeHeight, -kSlotRadius * std::cos(radians));
     const std::string name = "Slot" + std::to_string(index + 1);
@@ -198,7 +206,7 @@ engine::GameObject* BuildLedge(engine::GameObject& row) {
         Model ledge;
         const glm::vec4 wood(0.58f, 0.38f, 0.2f, 1.0f), dark(0.42f, 0.26f, 0.13f, 1.0f);
         for (int i = 0; i < kSlotCount; ++i) {
-            const float degrees = -kSlotArcDegrees + 2.0f * kSlotArcDegrees * static_cast<float>(i) / (kSlotCount - 1);
+            const float degrees = SlotDegrees(i);
             const float r = glm::radians(degrees);
             const glm::vec3 at(kSlotRadius * std::sin(r), kLedgeHeight - 0.09f, -kSlotRadius * std::cos(r));
             ledge.Add("Plank", plank, i % 2 ? wood : wood * glm::vec4(0.92f, 0.92f, 0.92f, 1.0f),
@@ -228,7 +236,7 @@ void BuildLantern(engine::GameObject& row) {
         return m;
     }();
     engine::GameObject* lamp = engine::GameObject::Create("Lantern", &row);
-    lamp->transform().SetLocalPosition({-2.75f, kLedgeHeight, -0.35f});
+    lamp->transform().SetLocalPosition({-2.3f, kLedgeHeight, 0.5f});
     engine::GameObject* post = engine::GameObject::Create("Post", lamp);
     post->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
     post->AddComponent<engine::MeshRenderer>(postMesh, wood);

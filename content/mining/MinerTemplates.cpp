@@ -198,7 +198,8 @@ void BuildMiner(engine::GameObject& root, int level) {
     level = std::clamp(level, 1, kMinerLevels);
     const MinerMeshes& shared = SharedMeshes();
     const LevelLook& look = LookFor(level);
-    const float scale = 0.85f + 0.45f * static_cast<float>(level - 1) / static_cast<float>(kMinerLevels - 1);
+    // They grow with their level, but a full row of the biggest still stands apart on the ledge.
+    const float scale = 0.85f + 0.30f * static_cast<float>(level - 1) / static_cast<float>(kMinerLevels - 1);
     root.transform().SetLocalPosition({0.0f, -kMinerHoldHeight, 0.0f});
     // The size sits one level down: spawning scales the template's root from 0 to 1.
     engine::GameObject* body = engine::GameObject::Create("Model", &root);

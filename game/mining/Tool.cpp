@@ -119,6 +119,7 @@ void Tool::OnDestroy() {
     if (AnimEventsReceiver* receiver = receiver_.Get()) receiver->OnHit.RemoveAll(this);
     framework::KillIfActiveOrPlaying(accelerationTween_, false);
     framework::KillIfActiveOrPlaying(scaleTweener_, false);
+    framework::KillIfActiveOrPlaying(refusalTween_, false);
 }
 
 void Tool::OnToolSpeedChanged() {
@@ -271,7 +272,14 @@ void Tool::StopDrag() {
     if (IsEmpty() || !clone || !clone->Active()) return;  // a plain tap
 
     ToolsController* controller = Controller();
-    Tool* target = controller ? controller->NearestTool(clone->transform().Position()) : nullptr;
+    // The slot the finger is over on the screen, its miner's base as much as its body; the
+    // nearest slot to the dragged copy when there is no picture to look at.
+    Tool* target = nullptr;
+    if (controller) {
+        const ObjectInteract* interact = objectInteract_.Get();
+        target = interact ? controller->ToolUnderScreenPoint(interact->DragScreenPosition()) : nullptr;
+        if (!target) target = controller->NearestTool(clone->transform().Position());
+    }
     clone->transform().SetLocalPosition(transform().LocalPosition());
     clone->Disable();
 
@@ -297,8 +305,22 @@ void Tool::StopDrag() {
         SetLevel(0);
         PlaySfx(&framework::SFXManager::TakeTool);
         Haptic(framework::TapticType::ImpactLight);
+        return;
     }
-    // A miner of another level: nothing happens.
+    // A miner of another level: nothing changes, but the player feels and sees the refusal.
+    FailureFeedback();
+    target->ShakeRefusal();
+}
+
+void Tool::ShakeRefusal() {
+    engine::GameObject* holder = pivot.Get();
+    if (!holder) return;
+    engine::Transform* t = &holder->transform();
+    framework::KillIfActiveOrPlaying(refusalTween_, false);
+    t->SetLocalEulerAngles(glm::vec3(0.0f));
+    refusalTween_ = engine::tween::Punch([t] { return t->LocalEulerAngles(); }, [t](glm::vec3 e) { t->SetLocalEulerAngles(e); },
+                                         glm::vec3(0.0f, 0.0f, 14.0f), 0.35f)
+                        .SetLink(holder);
 }
 
 void Tool::TryMerge() {
@@ -417,6 +439,7 @@ bool ObjectInteract::IsInteractable() const {
 }
 
 void ObjectInteract::Project(glm::vec2 screen) {
+    dragScreen_ = screen;
     const engine::Camera* camera = engine::Camera::Main();
     if (!camera) return;
     const engine::Ray ray = camera->ScreenPointToRay(screen);

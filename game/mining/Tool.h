@@ -111,6 +111,8 @@ private:
     void OnToolSpeedChanged();
     void FailureFeedback() const;
     void Merged(ToolsController* controller) const;
+    // A short side-to-side shake of the miner: a drop onto it changed nothing.
+    void ShakeRefusal();
 
     mutable std::string levelKey_;
     engine::Ref<ObjectInteract> objectInteract_;
@@ -120,6 +122,7 @@ private:
     engine::Ref<ToolBadge> toolUIView_;
     engine::Tween accelerationTween_;
     engine::Tween scaleTweener_;
+    engine::Tween refusalTween_;
     bool isMining_ = false;
 };
 
@@ -156,6 +159,8 @@ public:
 
     // Where the pointer's ray meets the horizontal plane through this object.
     glm::vec3 DragPosition() const { return dragPosition_; }
+    // Where the finger is on the screen (pixels), as of the last press or hold.
+    glm::vec2 DragScreenPosition() const { return dragScreen_; }
     void DisableInteract();
     void EnableInteract();
     bool IsInteractable() const;  // some collider of it still takes touches
@@ -180,6 +185,7 @@ private:
 
     std::vector<engine::Ref<engine::Collider>> colliders_;
     glm::vec3 dragPosition_{0.0f};
+    glm::vec2 dragScreen_{0.0f};
     bool pressed_ = false;
     bool clickDelayStarted_ = false;
     engine::Tween clickDelay_;

@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Camera.h"
 #include "framework/helpers/TweenExtensions.h"
 #include "game/liveops/ABTestVariables.h"
 #include "game/liveops/AdsManager.h"
@@ -96,6 +97,34 @@ Tool* ToolsController::NearestTool(glm::vec3 position) const {
         if (!slot) continue;
         const float d = glm::distance(slot->transform().Position(), position);
         if (d < best) {  // strictly nearer: the earlier slot keeps a tie
+            best = d;
+            nearest = slot;
+        }
+    }
+    return nearest;
+}
+
+Tool* ToolsController::ToolUnderScreenPoint(glm::vec2 screen) const {
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera) return nullptr;
+    // A miner stands about two units tall over its slot and is about one unit wide.
+    constexpr float kMinerHeight = 2.0f, kMinerHalfWidth = 0.6f;
+    Tool* nearest = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (const auto& ref : tools_) {
+        Tool* slot = ref.Get();
+        if (!slot) continue;
+        const glm::vec3 foot = slot->transform().Position();
+        const glm::vec3 a3 = camera->WorldToScreenPoint(foot);
+        const glm::vec3 b3 = camera->WorldToScreenPoint(foot + glm::vec3(0.0f, kMinerHeight, 0.0f));
+        const glm::vec3 side = camera->WorldToScreenPoint(foot + glm::vec3(kMinerHalfWidth, 0.0f, 0.0f));
+        if (a3.z <= 0.0f || b3.z <= 0.0f) continue;  // behind the camera
+        const glm::vec2 a(a3), b(b3);
+        const glm::vec2 ab = b - a;
+        const float t = glm::dot(ab, ab) > 0.0f ? std::clamp(glm::dot(screen - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+        const float d = glm::distance(screen, a + ab * t);
+        if (d > glm::distance(glm::vec2(side), a)) continue;  // beside the miner, not on it
+        if (d < best) {
             best = d;
             nearest = slot;
         }

@@ -41,6 +41,10 @@ public:
     bool HasEmptyTool() const;
     // The slot nearest to `position` (straight-line); on a tie the earlier slot.
     Tool* NearestTool(glm::vec3 position) const;
+    // The slot whose miner (from the foot of the slot to the top of the miner) is nearest on the
+    // screen to `screen` (pixels), within a miner's width; nullptr when none is that close or
+    // there is no camera.
+    Tool* ToolUnderScreenPoint(glm::vec2 screen) const;
     // The level TryBuyTool gives the next miner: 1, unless this purchase fills the row and no
     // pair exists, then the lowest level in the row. 0 when no slot is free.
     int NextToolLevel() const;

@@ -132,7 +132,8 @@ void ToolUIView::OnToolLevelChanged() {
     }
     if (label) {
         label->gameObject()->SetActive(true);
-        label->SetText(engine::FormatComposite("Lvl {0}", {level}));
+        // The top level reads as such: nothing more to merge towards.
+        label->SetText(level >= slot->MaxLvl() ? std::string("MAX") : engine::FormatComposite("Lvl {0}", {level}));
     }
 }
 

@@ -3,7 +3,12 @@
 
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/Mesh.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/MeshRenderer.h"
+#include "engine/ui/Screen.h"
 #include "game/mining/Block.h"
 #include "game/mining/Tool.h"
 
@@ -107,6 +112,85 @@ TEST_F(ToolSlots, ADropGoesToTheNearestSlotAndATieToTheEarlierOne) {
     game.Send({{"cmd", "drag"}, {"from", SlotPath(0)}, {"to", SlotPath(1)}});
     EXPECT_EQ(Levels(), (std::vector<int>{0, 4, 0, 0, 0}));
     EXPECT_EQ(merges, 1);
+}
+
+TEST_F(ToolSlots, ADropCountsOnAMinersBaseAsOnItsBodyAndARefusedDropShakesTheMiner) {
+    const engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    // Where a player puts the finger: the foot of the miner (its base on the ledge), its middle,
+    // its head; for the outer slots and the inner ones.
+    struct Case {
+        int from, to;
+        float height;  // above the slot, world units
+    };
+    const Case cases[] = {{0, 1, 0.05f}, {0, 1, 1.0f}, {4, 3, 0.05f}, {2, 1, 0.1f}, {1, 2, 1.8f}};
+    for (const Case& c : cases) {
+        std::vector<int> row(5, 0);
+        row[static_cast<std::size_t>(c.from)] = 3;
+        row[static_cast<std::size_t>(c.to)] = 3;
+        Fill(row);
+        const glm::vec3 at = camera->WorldToScreenPoint(game.Slot(c.to).transform().Position() + glm::vec3(0.0f, c.height, 0.0f));
+        ASSERT_TRUE(game.Send({{"cmd", "drag"}, {"from", SlotPath(c.from)}, {"to", {at.x, at.y}}})["ok"]);
+        std::vector<int> merged(5, 0);
+        merged[static_cast<std::size_t>(c.to)] = 4;
+        EXPECT_EQ(Levels(), merged) << "slot " << c.from + 1 << " onto slot " << c.to + 1 << " at " << c.height;
+    }
+
+    Fill({2, 3});
+    engine::Transform& held = game.Slot(1).gameObject()->FindChild("Pivot")->transform();
+    game.Send({{"cmd", "drag"}, {"from", SlotPath(0)}, {"to", SlotPath(1)}});
+    EXPECT_EQ(Levels(), (std::vector<int>{2, 3, 0, 0, 0})) << "another level: nothing changes";
+    float swing = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        game.Frames(1);
+        swing = std::max(swing, std::abs(glm::degrees(glm::roll(held.LocalRotation()))));
+    }
+    EXPECT_GT(swing, 2.0f) << "the miner shakes its head";
+    game.Seconds(0.5);
+    EXPECT_NEAR(glm::degrees(glm::roll(held.LocalRotation())), 0.0f, 0.5f) << "and stands straight again";
+}
+
+// The screen box of the miner's body in a slot (legs, torso, head: the swinging arms and pickaxe
+// may reach over a neighbour, the bodies may not): their mesh bounds, projected.
+engine::Rect MinerOnScreen(game::Tool& slot) {
+    const engine::Camera* camera = engine::Camera::Main();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    std::vector<engine::MeshRenderer*> renderers;
+    slot.gameObject()->FindChild("Pivot")->GetComponentsInChildren(renderers);
+    for (engine::MeshRenderer* r : renderers) {
+        const std::string& part = r->gameObject()->Name();
+        if (!r->mesh || (part != "Legs" && part != "Torso" && part != "Head")) continue;
+        const engine::MeshBounds b = r->mesh->LocalBounds();
+        const glm::mat4 world = r->transform().LocalToWorldMatrix();
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 local(corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z);
+            const glm::vec3 p = camera->WorldToScreenPoint(glm::vec3(world * glm::vec4(local, 1.0f)));
+            lo = glm::min(lo, glm::vec2(p));
+            hi = glm::max(hi, glm::vec2(p));
+        }
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+TEST_F(ToolSlots, AFullRowOfTopMinersStaysOnTheScreenWithoutCrowding) {
+    for (const glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400), glm::ivec2(1536, 2048)}) {
+        engine::Screen::SetSize(size);
+        Fill({9, 9, 9, 9, 10});
+        game.Seconds(0.5);
+        std::vector<engine::Rect> boxes;
+        for (int i = 0; i < 5; ++i) boxes.push_back(MinerOnScreen(game.Slot(i)));
+        const float margin = 0.02f * static_cast<float>(size.x);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_GE(boxes[i].Left(), margin) << "slot " << i + 1 << " at " << size.x << "x" << size.y;
+            EXPECT_LE(boxes[i].Right(), static_cast<float>(size.x) - margin) << "slot " << i + 1 << " at " << size.x << "x" << size.y;
+        }
+        for (int i = 0; i + 1 < 5; ++i) {
+            const float overlap = engine::Rect::Intersect(boxes[i], boxes[i + 1]).width;
+            EXPECT_LT(overlap, 0.1f * std::min(boxes[i].width, boxes[i + 1].width))
+                << "slots " << i + 1 << " and " << i + 2 << " at " << size.x << "x" << size.y;
+        }
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
 }
 
 TEST_F(ToolSlots, MergingStopsBelowTheTopLevel) {

@@ -281,6 +281,15 @@ TEST_F(ScreensLook, TheTutorialHandPointsAtTheBuyButtonWithoutCoveringItsPrice) 
     EXPECT_FALSE(Overlap("UI/HUD/TutorialPointer", "UI/HUD/TutorialText"));
 }
 
+TEST_F(ScreensLook, AMinerAtTheTopLevelReadsMax) {
+    Start();
+    game.Slot(0).TrySpawnTool(9);
+    game.Slot(1).TrySpawnTool(10);
+    game.Frames(2);
+    EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot1/Level"), "Lvl 9");
+    EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot2/Level"), "MAX");
+}
+
 // ---- Layering ----------------------------------------------------------------------------------
 
 TEST_F(ScreensLook, IncomesAndFlyingCoinsDrawUnderEveryModal) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/store/KeyValueStore.h"
@@ -66,6 +67,8 @@ void LMAInitializer::SetDefaultValues() {
     ABTestVariables::IntForceDelay = _defaultIntForceDelay;
     ABTestVariables::NewVillageEnabled = _defaultMetaType == 1;
 }
+
+void LMAInitializer::Awake() { engine::DontDestroyOnLoad(gameObject()); }
 
 void LMAInitializer::Start() {
     SetDefaultValues();

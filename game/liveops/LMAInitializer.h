@@ -10,6 +10,9 @@
 // see sdk/remoteconfig/RemoteValue.h); a value that cannot be converted stops the copy there
 // (earlier switches keep their new values, later ones their defaults), is logged, and the
 // answers do not count as received, so the start waits for the forced delay.
+//
+// The service keeps its object across scene changes: the fetch may answer long after the boot
+// scene is gone, and its answer still reaches ABTestVariables.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,7 @@ public:
     void Inspect(nlohmann::json& out) const override;
 
 protected:
+    void Awake() override;
     void Start() override;
 
 private:

@@ -84,7 +84,7 @@ void LevelCompleteAttributionEvents::CheckForSendEvent() {
             engine::Log::Errorf("LevelCompleteAttributionEvents: level {} has no token; nothing was sent.", entry.levelNumber);
             continue;
         }
-        platform::AttributionSdk::Current().TrackEvent(entry.token);
+        platform::AttributionSdk::Current().TrackEvent({.token = entry.token});
         SetIsTokenSentForLevel(entry.levelNumber, true);
     }
 }

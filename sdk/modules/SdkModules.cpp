@@ -10,6 +10,9 @@
 #include "sdk/analytics/LMAnalyticsManager.h"
 #include "sdk/analytics/LMCloudAnalytics.h"
 #include "sdk/analytics/LMGameEvents.h"
+#include "sdk/attribution/LMAttribution.h"
+#include "sdk/attribution/LMMMP.h"
+#include "sdk/attribution/LMMMPManager.h"
 #include "sdk/consent/ConsentPanel.h"
 #include "sdk/consent/ConsentPanelScreen.h"
 #include "sdk/consent/LMGDPR.h"
@@ -41,7 +44,8 @@ namespace {
 std::vector<std::string>& ModulePrefabs() {
     static std::vector<std::string> prefabs{"LMTrackingAutorizationManager", "LMSystemATT", "LMGDPR",
                                             "LMRemoteConfigManager", "LMCorvaneRC", "LMAnalyticsManager",
-                                            "LMCloudAnalytics", "LMGameEvents", "LMAPIManager"};
+                                            "LMCloudAnalytics", "LMGameEvents", "LMAPIManager", "LMMMPManager",
+                                            "LMAttribution"};
     return prefabs;
 }
 
@@ -69,6 +73,8 @@ void RegisterSdkPrefabs() {
     Engine::RegisterPrefabBuilder("LMCloudAnalytics", [](GameObject& p) { p.AddComponent<LMCloudAnalytics>(); });
     Engine::RegisterPrefabBuilder("LMGameEvents", [](GameObject& p) { p.AddComponent<LMGameEvents>(); });
     Engine::RegisterPrefabBuilder("LMAPIManager", [](GameObject& p) { p.AddComponent<LMAPIManager>(); });
+    Engine::RegisterPrefabBuilder("LMMMPManager", [](GameObject& p) { p.AddComponent<LMMMPManager>(); });
+    Engine::RegisterPrefabBuilder("LMAttribution", [](GameObject& p) { p.AddComponent<LMAttribution>(); });
     Engine::RegisterPrefabBuilder("LMDebugConsole", [](GameObject& p) {
         p.AddComponent<LMDebugConsole>();
         BuildDebugConsoleScreen(p);
@@ -116,6 +122,8 @@ void ResetSdkProcessState() {
     LMTrackingAutorizationManager::ResetProcessState();
     LMSystemATT::ResetProcessState();
     LMGDPR::ResetProcessState();
+    LMMMP::ResetProcessState();
+    LMAttribution::ResetProcessState();
 }
 
 }  // namespace sdk

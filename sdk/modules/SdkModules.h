@@ -4,7 +4,7 @@
 //                         harmless): "LMTrackingAutorizationManager", "LMSystemATT", "LMGDPR"
 //                         (with its consent panel), "LMRemoteConfigManager", "LMCorvaneRC",
 //                         "LMAnalyticsManager", "LMCloudAnalytics", "LMGameEvents",
-//                         "LMAPIManager", "LMDebugConsole"
+//                         "LMAPIManager", "LMMMPManager", "LMAttribution", "LMDebugConsole"
 //   PlaceSdkModules()     instantiates the module prefabs, in family order (plus the log console
 //                         when LMDebugSettings asks for it), under one persistent root
 //                         "LumoraSDK"; called by the InitScene builder. The modules wake at once,

@@ -181,7 +181,7 @@ TEST_F(LiveOpsGlueTest, AnUnwritableFileIsOneErrorAndNothingIsLost) {
     platform::DesktopAttributionSdk sdk{blocker / "attribution.jsonl"};
     for (int i = 0; i < 3; ++i) {
         notifications.Schedule({"Gravelorn", "body"}, engine::Time::LocalNow() + kHour);
-        sdk.TrackEvent("abc123");
+        sdk.TrackEvent({.token = "abc123"});
         Frames(1);
     }
     EXPECT_EQ(notifications.Pending().size(), 3u);

@@ -1,7 +1,12 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/LogMarkup.h"
+
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -12,6 +17,11 @@ std::recursive_mutex logMutex;  // recursive: a listener may itself log
 std::vector<std::pair<int, Log::Listener>> listeners;
 int nextId = 1;
 std::atomic<bool> echo{true};
+
+bool StderrIsColourTerminal() {
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
+    return terminal;
+}
 }  // namespace
 
 const char* ToString(LogLevel level) {
@@ -26,7 +36,8 @@ const char* ToString(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(logMutex);
     if (echo.load()) {
-        std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
+        const std::string line = EchoLine(level, message, StderrIsColourTerminal());
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
     // Index loop: a listener may add or remove listeners while we walk.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
@@ -45,6 +56,13 @@ int Log::AddListener(Listener listener) {
 void Log::RemoveListener(int id) {
     std::lock_guard lock(logMutex);
     std::erase_if(listeners, [id](const auto& l) { return l.first == id; });
+}
+
+std::string Log::EchoLine(LogLevel level, std::string_view message, bool terminal) {
+    if (!terminal) return fmt::format("[{}] {}", ToString(level), StripMarkup(message));
+    const char* tint = level == LogLevel::Error ? "\x1b[31m" : level == LogLevel::Warning ? "\x1b[33m" : "";
+    const char* reset = *tint ? "\x1b[39m" : "";
+    return fmt::format("{}[{}]{} {}{}{}", tint, ToString(level), reset, tint, ToAnsi(message), reset);
 }
 
 void Log::SetEcho(bool on) { echo.store(on); }

@@ -1,5 +1,8 @@
 // engine/core/Log.h — the engine log: info, warning and error lines with a message event.
 // Lines go to standard error (unless silenced for tests) and to every `OnMessage` listener.
+// Listeners get each message exactly as written, colour markup included (LogMarkup.h); the
+// standard-error echo shows the markup as colours when it is a terminal (and NO_COLOR is not
+// set) and drops it when it is a file or a pipe.
 // Any thread may log; listeners are called on the logging thread under the log's lock, so a
 // listener that touches game state must hand the message over with MainThread::Post.
 #pragma once
@@ -39,6 +42,10 @@ public:
     // Standard-error echo; tests turn it off and read lines through a listener instead.
     static void SetEcho(bool echo);
     static bool Echo();
+
+    // The echo line of a message: "[level] text", for a terminal with colours (warnings yellow,
+    // errors red, markup as colours), otherwise with the markup removed.
+    static std::string EchoLine(LogLevel level, std::string_view message, bool terminal);
 };
 
 }  // namespace engine

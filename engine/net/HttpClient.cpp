@@ -342,6 +342,7 @@ private:
                                      ? HttpErrorKind::InvalidRequest
                                      : HttpErrorKind::Transport;
             o = MakeError(kind, t->description, reason);
+            o.error.unreachable = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
         }
         Complete(*t, std::move(o));
     }

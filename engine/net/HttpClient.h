@@ -65,6 +65,9 @@ struct HttpError {
     HttpErrorKind kind = HttpErrorKind::Transport;
     std::string message;    // "<METHOD> <url for log>: <reason>"
     HttpResponse response;  // filled for Status only
+    // Transport only: nothing answered at the address (connection refused, or no such host) —
+    // the service is not there, as opposed to failing while it answered.
+    bool unreachable = false;
 
     bool IsTransport() const { return kind != HttpErrorKind::Status; }
 };

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/liveops/ABTestVariables.h"
+#include "game/liveops/RemoteSwitchKeys.h"
 #include "sdk/consent/LMTrackingAutorization.h"
 #include "sdk/remoteconfig/LMRemoteConfig.h"
 
@@ -16,7 +17,7 @@ namespace game {
 
 namespace {
 
-std::optional<bool> ReadBoolean(const char* key) {
+std::optional<bool> ReadBoolean(std::string_view key) {
     auto value = sdk::LMRemoteConfig::GetValueByKey(key);
     if (!value) {
         engine::Log::Errorf("LMAInitializer: the remote value '{}' is missing.", key);
@@ -29,7 +30,7 @@ std::optional<bool> ReadBoolean(const char* key) {
     return converted;
 }
 
-std::optional<std::int32_t> ReadInt(const char* key) {
+std::optional<std::int32_t> ReadInt(std::string_view key) {
     auto value = sdk::LMRemoteConfig::GetValueByKey(key);
     if (!value) {
         engine::Log::Errorf("LMAInitializer: the remote value '{}' is missing.", key);
@@ -73,13 +74,13 @@ void LMAInitializer::Awake() { engine::DontDestroyOnLoad(gameObject()); }
 void LMAInitializer::Start() {
     SetDefaultValues();
     const sdk::RemoteDefaults defaults{
-        {"gems_enabled", _defaultGemsEnabled},
-        {"is_rw_destroy_flying", _defaultIsRwDestroyFlying},
-        {"is_rw_chests_enabled", _defaultIsRwChestsEnabled},
-        {"show_no_internet", _defaultShowNoInternet},
-        {"int_delay", _defaultIntDelay},
-        {"int_force_delay", _defaultIntForceDelay},
-        {"meta_type", _defaultMetaType},
+        {std::string(kGemsEnabledKey), _defaultGemsEnabled},
+        {std::string(kRwDestroyFlyingKey), _defaultIsRwDestroyFlying},
+        {std::string(kRwChestsEnabledKey), _defaultIsRwChestsEnabled},
+        {std::string(kShowNoInternetKey), _defaultShowNoInternet},
+        {std::string(kIntDelayKey), _defaultIntDelay},
+        {std::string(kIntForceDelayKey), _defaultIntForceDelay},
+        {std::string(kMetaTypeKey), _defaultMetaType},
     };
     sdk::LMRemoteConfig::SetDefaultValues(defaults);
     engine::Ref<LMAInitializer> self(this);
@@ -91,20 +92,32 @@ void LMAInitializer::Start() {
 void LMAInitializer::FetchComplete() {
     // A value that cannot be converted is skipped on its own: it would otherwise come back from
     // the cache at every start and hold each one up for the whole forced delay.
-    if (auto v = ReadBoolean("gems_enabled")) ABTestVariables::GemsEnabled = *v;
-    if (auto v = ReadBoolean("is_rw_destroy_flying")) ABTestVariables::RwDestroyFlyingEnabled = *v;
-    if (auto v = ReadBoolean("is_rw_chests_enabled")) ABTestVariables::RwChestsEnabled = *v;
-    if (auto v = ReadBoolean("show_no_internet")) ABTestVariables::ShowNoInternet = *v;
-    if (auto v = ReadInt("int_delay")) ABTestVariables::IntDelay = *v;
-    if (auto v = ReadInt("int_force_delay")) ABTestVariables::IntForceDelay = *v;
-    if (auto v = ReadInt("meta_type")) ABTestVariables::NewVillageEnabled = *v == 1;
+    if (auto v = ReadBoolean(kGemsEnabledKey)) ABTestVariables::GemsEnabled = *v;
+    if (auto v = ReadBoolean(kRwDestroyFlyingKey)) ABTestVariables::RwDestroyFlyingEnabled = *v;
+    if (auto v = ReadBoolean(kRwChestsEnabledKey)) ABTestVariables::RwChestsEnabled = *v;
+    if (auto v = ReadBoolean(kShowNoInternetKey)) ABTestVariables::ShowNoInternet = *v;
+    if (auto v = ReadInt(kIntDelayKey)) ABTestVariables::IntDelay = *v;
+    if (auto v = ReadInt(kIntForceDelayKey)) ABTestVariables::IntForceDelay = *v;
+    if (auto v = ReadInt(kMetaTypeKey)) ABTestVariables::NewVillageEnabled = *v == 1;
     _receivedSettings = true;
+    engine::Log::Infof("Remote switches applied: {}", SwitchesJson().dump());
+}
+
+nlohmann::json LMAInitializer::SwitchesJson() {
+    return nlohmann::json{{kGemsEnabledKey, ABTestVariables::GemsEnabled},
+                          {kRwDestroyFlyingKey, ABTestVariables::RwDestroyFlyingEnabled},
+                          {kRwChestsEnabledKey, ABTestVariables::RwChestsEnabled},
+                          {kShowNoInternetKey, ABTestVariables::ShowNoInternet},
+                          {kIntDelayKey, ABTestVariables::IntDelay},
+                          {kIntForceDelayKey, ABTestVariables::IntForceDelay},
+                          {"newVillageEnabled", ABTestVariables::NewVillageEnabled}};
 }
 
 void LMAInitializer::Inspect(nlohmann::json& out) const {
     Component::Inspect(out);
     out["receivedSettings"] = _receivedSettings;
     out["forcedStartDelay"] = _forcedStartDelay;
+    out["switches"] = SwitchesJson();
 }
 
 }  // namespace game

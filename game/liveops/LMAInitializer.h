@@ -15,6 +15,8 @@
 // scene is gone, and its answer still reaches ABTestVariables.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 
 #include "framework/boot/ServiceInitializer.h"
@@ -40,6 +42,8 @@ public:
     void FetchComplete();
 
     bool ReceivedSettings() const { return _receivedSettings; }
+    // ABTestVariables as they are now, by remote key (for the log and the automation `find`).
+    static nlohmann::json SwitchesJson();
     void Inspect(nlohmann::json& out) const override;
 
 protected:

@@ -145,7 +145,9 @@ void LMAPIManager::NewEvent(const std::string& evt, const std::string& value) {
         .Then([](const engine::HttpResponse&) { engine::Log::Info("API POST"); })
         .Catch([self](const engine::HttpError& error) {
             LMAPIManager* module = self.Get();
-            engine::Log::Warning(module ? module->RedactAddress(error.message) : std::string("A tracking post failed."));
+            const bool absent = NoteIfServicesAbsent(error);
+            engine::Log::Write(absent ? engine::LogLevel::Info : engine::LogLevel::Warning,
+                               module ? module->RedactAddress(error.message) : std::string("A tracking post failed."));
         });
 }
 

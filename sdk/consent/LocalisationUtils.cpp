@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "sdk/modules/LMSettingsAsset.h"
+#include "sdk/modules/SdkHttpClient.h"
 
 namespace sdk {
 
@@ -20,8 +21,10 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-void Fail(const std::function<void(const Location&)>& callback, const std::string& message) {
-    engine::Log::Error("An error happened when trying to get country code : " + message);
+// `absent`: the service is simply not there, which the SDK has already said once.
+void Fail(const std::function<void(const Location&)>& callback, const std::string& message, bool absent = false) {
+    engine::Log::Write(absent ? engine::LogLevel::Info : engine::LogLevel::Error,
+                       "An error happened when trying to get country code : " + message);
     if (callback) callback(Location{});
 }
 
@@ -91,7 +94,7 @@ void LocalisationUtils::GetLocalisationCode(engine::HttpClient& client, std::fun
         })
         .Catch([callback, base](const engine::HttpError& error) {
             // The service's address is a setting that stays out of the log.
-            Fail(callback, engine::RedactAddress(error.message, base, "<geolocation service>"));
+            Fail(callback, engine::RedactAddress(error.message, base, "<geolocation service>"), NoteIfServicesAbsent(error));
         });
 }
 

@@ -1,13 +1,18 @@
 #include "sdk/modules/SdkHttpClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 namespace sdk {
 
 namespace {
+
+std::atomic<bool> absenceNoted{false};
 
 std::vector<SdkHttpClient*>& LiveClients() {
     static std::vector<SdkHttpClient*> clients;
@@ -70,5 +75,17 @@ std::string CheckSignedRequestAddress(std::string_view url) {
     }
     return "the address is not an http or https address";
 }
+
+bool NoteIfServicesAbsent(const engine::HttpError& error) {
+    if (!error.unreachable) return false;
+    if (!absenceNoted.exchange(true))
+        engine::Log::Warning(
+            "The publisher services are not running (nothing answers at their address); the game goes on without "
+            "them: no consent region, the remote switches keep their defaults or cached values, and tracking records "
+            "are not sent. To use them, start tools/publisher-services (see its README).");
+    return true;
+}
+
+void ResetServicesAbsentNotice() { absenceNoted = false; }
 
 }  // namespace sdk

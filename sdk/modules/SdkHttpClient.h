@@ -31,6 +31,13 @@ private:
     std::unique_ptr<engine::HttpClient> client_;
 };
 
+// Called by every SDK request that failed: true when nothing answered at the service's address
+// (the publisher services are not there, e.g. `make run` without tools/publisher-services). The
+// first such failure of the process logs one warning that says so and that the game goes on
+// without them; the callers then log their own line as info instead of a warning or an error.
+bool NoteIfServicesAbsent(const engine::HttpError& error);
+void ResetServicesAbsentNotice();  // tests run several games per process
+
 // Rules for the addresses signed requests go to: https, or plain http to a loopback host only
 // (the local publisher-services). Returns "" when `url` is acceptable, else why not.
 std::string CheckSignedRequestAddress(std::string_view url);

@@ -21,6 +21,7 @@
 #include "sdk/consent/LMTrackingAutorizationManager.h"
 #include "sdk/modules/LMDebugConsole.h"
 #include "sdk/modules/LMDebugConsoleScreen.h"
+#include "sdk/modules/SdkHttpClient.h"
 #include "sdk/remoteconfig/LMCorvaneRC.h"
 #include "sdk/remoteconfig/LMRemoteConfig.h"
 #include "sdk/remoteconfig/LMRemoteConfigManager.h"
@@ -124,6 +125,7 @@ void ResetSdkProcessState() {
     LMGDPR::ResetProcessState();
     LMMMP::ResetProcessState();
     LMAttribution::ResetProcessState();
+    ResetServicesAbsentNotice();
 }
 
 }  // namespace sdk

@@ -145,7 +145,7 @@ void LMCorvaneRC::FetchVariables(LMRemoteConfig::FetchCallback callback) {
             if (LMCorvaneRC* rc = self.Get()) rc->OnResponse(response, callback);
         })
         .Catch([self, callback](const engine::HttpError& error) {
-            if (LMCorvaneRC* rc = self.Get()) rc->OnFailure(rc->RedactAddress(error.message), callback);
+            if (LMCorvaneRC* rc = self.Get()) rc->OnFailure(rc->RedactAddress(error.message), callback, NoteIfServicesAbsent(error));
         });
 }
 
@@ -168,9 +168,13 @@ void LMCorvaneRC::OnResponse(const engine::HttpResponse& response, const LMRemot
     if (callback) callback();
 }
 
-void LMCorvaneRC::OnFailure(const std::string& reason, const LMRemoteConfig::FetchCallback& callback) {
+void LMCorvaneRC::OnFailure(const std::string& reason, const LMRemoteConfig::FetchCallback& callback, bool servicesAbsent) {
     Log("[Remote Config] Fetch KO");
-    LogWarning(reason);
+    if (servicesAbsent) {
+        Log(reason);  // the SDK said once that the services are not there
+    } else {
+        LogWarning(reason);
+    }
     try {
         ReadCache();
         ApplyCache();
@@ -218,8 +222,13 @@ void LMCorvaneRC::ReadResponse(const std::string& body) {
         }
     }
     // A test the player might join must say when it ends; checked now, so a bad one never
-    // reaches the cache.
-    if (responseAbtest_) EndOf(*responseAbtest_);
+    // reaches the cache. The test the player is already in, sent again without its end, is
+    // neither joined nor cached again, so it does not hold up the configurations.
+    if (responseAbtest_ && !IsTheValidCachedTest(*responseAbtest_)) EndOf(*responseAbtest_);
+}
+
+bool LMCorvaneRC::IsTheValidCachedTest(const json& entry) const {
+    return cacheAbtest_ && EntryName(*cacheAbtest_) == EntryName(entry) && !IsExpired(*cacheAbtest_);
 }
 
 void LMCorvaneRC::MergeConfigs() {

@@ -60,7 +60,8 @@ public:
     // What the fetch's continuations run with an answer, or with the reason there is none; public
     // so that a recorded answer can be replayed (the fuzz targets do).
     void OnResponse(const engine::HttpResponse& response, const LMRemoteConfig::FetchCallback& callback);
-    void OnFailure(const std::string& reason, const LMRemoteConfig::FetchCallback& callback);
+    // `servicesAbsent`: nothing answered at the address (said once by the SDK; logged as info here).
+    void OnFailure(const std::string& reason, const LMRemoteConfig::FetchCallback& callback, bool servicesAbsent = false);
 
 protected:
     void InitializeCallbacks() override;
@@ -68,6 +69,8 @@ protected:
 private:
     void ReadCache();
     void ReadResponse(const std::string& body);
+    // `entry` names the A/B test the player is in, and that test has not ended.
+    bool IsTheValidCachedTest(const nlohmann::ordered_json& entry) const;
     void MergeConfigs();
     void MergeAbTest();
     void ApplyCache();

@@ -248,6 +248,37 @@ TEST_F(RemoteConfigTest, AFailedFetchAppliesTheCacheAndLeavesTheFileAsItWas) {
     }
 }
 
+// The test the player is in, sent again without its end time, is not joined or cached again,
+// and the configurations sent beside it still apply; a test without an end that the player
+// would join is still refused, with the whole answer (the failed-fetch path).
+TEST_F(RemoteConfigTest, TheTestThePlayerIsInSentWithoutItsEndDoesNotHoldUpTheConfigurations) {
+    services->SetAbTestEntries(json::array({Config("base", {{"int_delay", 45}}), AbTest("A", 1, kFuture, {{"gems_enabled", true}})}));
+    Fetch();
+    ASSERT_EQ(Count("RemoteConfigCohort:1:A"), 1);
+
+    json endless = AbTest("A", 1, kFuture, {{"gems_enabled", false}});
+    endless.erase("endTs");
+    NextStart();
+    services->SetAbTestEntries(json::array({Config("base", {{"int_delay", 30}}), endless}));
+    Fetch();
+    EXPECT_EQ(Value("int_delay"), RemoteValue{30.0}) << "the configuration was updated";
+    EXPECT_EQ(Value("gems_enabled"), RemoteValue{true}) << "the cached test's parameters still apply";
+    EXPECT_EQ(Cache()["A"]["endTs"], kFuture) << "the cached test is kept as it was";
+    EXPECT_EQ(Count("RemoteConfigCohort:1:A"), 0) << "not joined again";
+
+    json endlessB = AbTest("B", 2, kFuture, {{"int_delay", 98}});
+    endlessB.erase("endTs");
+    NextStart();
+    simClock->AdvanceWall(80.0 * 365 * 86400);  // A has ended: B would be joined
+    services->SetAbTestEntries(json::array({Config("base", {{"int_delay", 31}}), endlessB}));
+    const std::string before = CacheText();
+    Fetch();
+    EXPECT_TRUE(log.Contains("Fetch KO"));
+    EXPECT_EQ(CacheText(), before);
+    EXPECT_EQ(Count("RemoteConfigCohort:2:B"), 0);
+    EXPECT_EQ(Value("int_delay"), RemoteValue{30.0});
+}
+
 TEST_F(RemoteConfigTest, ADamagedCacheFileIsMovedAsideAndStartsEmpty) {
     Frames(1);
     {

@@ -131,8 +131,6 @@ void LMCorvaneRC::FetchVariables(LMRemoteConfig::FetchCallback callback) {
     LMRemoteConfigSettings::PrepareClient(http, kMaxResponseBytes);
     http.SetDefaultHeader("User-Agent", model);
     http.SetDefaultHeader("Authorization", "HMAC " + LMAPIHelpers::GetBitString() + " " + LMAPIHelpers::CreateToken(url));
-    http.SetDefaultHeader("x-device-id", deviceId);
-    http.SetDefaultHeader("x-app-build", version);
 
     // The description goes to the log and into analytics fields: the path only, no address.
     requestInfo_ = "_remoteConfigApi : " + PathOf(url) + " User-Agent : " + model + " x-device-id : " + deviceId +

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Device.h"
 #include "engine/net/HttpClient.h"
 #include "sdk/modules/LMSettingsAsset.h"
 
@@ -26,6 +27,9 @@ void LMRemoteConfigSettings::PrepareClient(engine::HttpClient& http, std::size_t
     http.SetTimeout(s.timeoutSeconds);
     http.SetMaxResponseBytes(maxResponseBytes);
     http.SetDefaultHeader("Content-Type", "application/json");
+    // The publisher's services see which device and build every request comes from.
+    http.SetDefaultHeader("x-device-id", engine::Device::UniqueIdentifier());
+    http.SetDefaultHeader("x-app-build", engine::Device::Version());
 }
 
 void from_json(const nlohmann::json& j, LMRemoteConfigSettings& s) {

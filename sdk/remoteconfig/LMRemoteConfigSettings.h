@@ -37,7 +37,8 @@ struct LMRemoteConfigSettings {
     // `text` with the base address, in either of its forms, replaced by `label`: what a log line
     // may say of the service.
     static std::string RedactServiceBase(std::string text, std::string_view label);
-    // The timeouts of these settings, a cap on the answer's size and the JSON content type.
+    // The timeouts of these settings, a cap on the answer's size, the JSON content type and the
+    // device headers "x-device-id" and "x-app-build".
     static void PrepareClient(engine::HttpClient& http, std::size_t maxResponseBytes);
 };
 void from_json(const nlohmann::json& j, LMRemoteConfigSettings& s);

@@ -357,3 +357,77 @@ TEST(PublisherServicesConfig, ParsesTheDocumentedLayoutAndRejectsBadFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration that leaves the keys, the application id and the address out serves the game
+// as shipped; the check names everything the game would not use.
+TEST(PublisherServicesConfig, LeftOutMembersAreTheGamesAndTheCheckNamesWhatTheGameWouldNotUse) {
+    tools::GameIdentity game;
+    game.keyMaterial = "game-key";
+    game.secret = "game-secret";
+    game.appId = "com.game";
+    game.abTestBaseUrl = game.geolocationBaseUrl = "http://127.0.0.1:8787";
+    game.host = "127.0.0.1";
+    game.port = 8787;
+    std::string error;
+    auto config = tools::ParseConfig(json::object(), error, game);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->keyMaterial, "game-key");
+    EXPECT_EQ(config->secret, "game-secret");
+    EXPECT_EQ(config->appId, "com.game");
+    EXPECT_EQ(config->port, 8787);
+    EXPECT_EQ(tools::CheckConfig(*config, game), std::vector<std::string>{});
+
+    struct Case {
+        const char* name;
+        const char* config;
+        std::vector<std::string> mentions;  // one fragment per expected problem, in order
+    };
+    const Case cases[] = {
+        {"registered names", R"({"abtests": [{"type": "CONFIG", "name": "base", "params": {"int_delay": 45, "gems_enabled": true}},
+                                            {"type": "CONFIG", "name": "one", "param_name": "meta_type", "param_value": 1}]})", {}},
+        {"names the game does not register", R"({"abtests": [{"type": "CONFIG", "name": "base", "params": {"IntDelay": 45, "int_delay": 45}},
+                                                            {"type": "ABTEST", "name": "t", "endTs": "2030-01-01T00:00:00Z", "params": {"GemsEnabled": true}},
+                                                            {"type": "CONFIG", "name": "one", "param_name": "Meta", "param_value": 1}]})",
+         {"'base' sets 'IntDelay'", "'t' sets 'GemsEnabled'", "'one' sets 'Meta'"}},
+        {"entries the game ignores", R"({"abtests": [{"type": "CANCELED", "name": "old"}, {"type": "ABTEST", "name": "open", "params": {}}]})",
+         {"'old' has the type 'CANCELED'", "A/B test 'open' has no \"endTs\""}},
+        {"other keys and id", R"({"keyMaterial": "k", "secret": "s", "appId": "com.other"})", {"signing keys", "'com.other'"}},
+        {"another port", R"({"port": 9000})", {"A/B-test and tracking services at 'http://127.0.0.1:8787'", "geolocation service"}},
+        {"a port picked at start", R"({"port": 0})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = tools::ParseConfig(json::parse(c.config), error, game);
+        ASSERT_TRUE(parsed) << error;
+        const auto problems = tools::CheckConfig(*parsed, game);
+        ASSERT_EQ(problems.size(), c.mentions.size()) << ::testing::PrintToString(problems);
+        for (std::size_t i = 0; i < problems.size(); ++i) EXPECT_NE(problems[i].find(c.mentions[i]), std::string::npos) << problems[i];
+    }
+}
+
+TEST(PublisherServicesConfig, TheShippedConfigurationMatchesTheGameAndServesOnlyRegisteredNames) {
+    const tools::GameIdentity game = tools::LoadGameIdentity();
+    EXPECT_FALSE(game.keyMaterial.empty());
+    EXPECT_FALSE(game.secret.empty());
+    EXPECT_NE(game.port, 0) << "the game's assets call the services on a loopback port";
+    std::string error;
+    auto shipped = tools::LoadConfig(GRAVELORN_SOURCE_DIR "/tools/publisher-services/example-config.json", error, game);
+    ASSERT_TRUE(shipped) << error;
+    EXPECT_EQ(tools::CheckConfig(*shipped, game), std::vector<std::string>{});
+}
+
+TEST(PublisherServicesControl, ServedEntriesTheGameIgnoresAreReportedWhenTheyAreSet) {
+    tools::PublisherServices services;
+    ASSERT_TRUE(services.Start());
+    HttpClient http;
+    Result r = Await(http.Put(services.BaseUrl() + "/control/abtests",
+                              R"([{"type": "CONFIG", "name": "base", "params": {"IntDelay": 45}}])"));
+    ASSERT_TRUE(r.response) << (r.error ? r.error->message : "");
+    const json reply = json::parse(r.response->body);
+    ASSERT_EQ(reply["warnings"].size(), 1u);
+    EXPECT_NE(reply["warnings"][0].get<std::string>().find("'IntDelay'"), std::string::npos);
+}
+
+}  // namespace

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
+#include "engine/core/Assets.h"
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/net/Signing.h"
+#include "game/liveops/RemoteSwitchKeys.h"
 
 namespace tools {
 namespace {
@@ -241,12 +246,115 @@ json ToJson(const SeenRequest& request) {
                 {"signatureValid", request.signatureValid}, {"status", request.status}};
 }
 
-std::optional<PublisherServicesConfig> ParseConfig(const json& j, std::string& error) {
+namespace {
+
+// "http://<host>:<port>" with an optional path: the host and port; nullopt for anything else.
+std::optional<std::pair<std::string, int>> LoopbackHostPort(std::string_view url) {
+    constexpr std::string_view scheme = "http://";
+    if (!url.starts_with(scheme)) return std::nullopt;
+    url.remove_prefix(scheme.size());
+    url = url.substr(0, url.find('/'));
+    const std::size_t colon = url.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    int port = 0;
+    const std::string_view digits = url.substr(colon + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (ec != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) return std::nullopt;
+    return std::pair{std::string(url.substr(0, colon)), port};
+}
+
+std::string TrimSlash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+std::string AssetText(const char* asset, const char* member) {
+    auto j = engine::Assets::LoadJson(asset);
+    if (!j || !j->is_object()) return {};
+    auto it = j->find(member);
+    return it != j->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+GameIdentity LoadGameIdentity() {
+    GameIdentity game;
+    game.keyMaterial = AssetText("LMApiSettings", "keyMaterial");
+    game.secret = AssetText("LMApiSettings", "signingSecret");
+    game.appId = engine::Device::ApplicationIdentifier();
+    game.abTestBaseUrl = TrimSlash(AssetText("LMRemoteConfigSettings", "abTestBaseUrl"));
+    game.geolocationBaseUrl = TrimSlash(AssetText("LMConsentSettings", "geolocationBaseUrl"));
+    game.host = "127.0.0.1";
+    if (auto hostPort = LoopbackHostPort(game.abTestBaseUrl)) std::tie(game.host, game.port) = *hostPort;
+    return game;
+}
+
+std::vector<std::string> CheckAbTestEntries(const json& entries) {
+    std::vector<std::string> problems;
+    std::string registered;
+    for (std::string_view key : game::kRemoteSwitchKeys) registered += (registered.empty() ? "" : ", ") + std::string(key);
+    auto isRegistered = [](const std::string& name) {
+        return std::find(game::kRemoteSwitchKeys.begin(), game::kRemoteSwitchKeys.end(), name) != game::kRemoteSwitchKeys.end();
+    };
+    if (!entries.is_array()) return {"the served entries are not a list"};
+    for (const json& entry : entries) {
+        if (!entry.is_object()) {
+            problems.push_back("a served entry is not an object; the game ignores it");
+            continue;
+        }
+        const std::string name = entry.value("name", std::string());
+        const std::string type = entry.value("type", std::string());
+        if (type != "CONFIG" && type != "ABTEST") {
+            problems.push_back("entry '" + name + "' has the type '" + type + "'; the game only reads CONFIG and ABTEST entries");
+            continue;
+        }
+        if (type == "ABTEST" && !(entry.contains("endTs") && entry["endTs"].is_string()))
+            problems.push_back("A/B test '" + name + "' has no \"endTs\"; the game refuses to join it");
+        std::vector<std::string> params;
+        if (auto it = entry.find("params"); it != entry.end() && it->is_object()) {
+            for (const auto& [param, value] : it->items()) params.push_back(param);
+        } else if (auto single = entry.find("param_name"); single != entry.end() && single->is_string()) {
+            params.push_back(single->get<std::string>());
+        }
+        for (const std::string& param : params)
+            if (!isRegistered(param))
+                problems.push_back("entry '" + name + "' sets '" + param + "', which the game does not register, so it is ignored (the game registers " + registered + ")");
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckConfig(const PublisherServicesConfig& config, const GameIdentity& game) {
+    std::vector<std::string> problems;
+    if (config.keyMaterial != game.keyMaterial || config.secret != game.secret)
+        problems.push_back("the signing keys are not the game's (assets/LMApiSettings.json): its signed requests will be refused");
+    if (!config.appId.empty() && config.appId != game.appId)
+        problems.push_back("\"appId\" is '" + config.appId + "' but the game asks for '" + game.appId + "': its A/B-test requests get 404");
+    // Reached through another name (publicBaseUrl), or on a port picked at start: the game's
+    // addresses cannot be compared with this server's own.
+    if (config.port != 0 && config.publicBaseUrl.empty()) {
+        const std::string here = "http://" + config.host + ":" + std::to_string(config.port);
+        if (game.abTestBaseUrl != here)
+            problems.push_back("the game calls the A/B-test and tracking services at '" + game.abTestBaseUrl +
+                               "', this server listens at '" + here + "'");
+        if (game.geolocationBaseUrl != here)
+            problems.push_back("the game calls the geolocation service at '" + game.geolocationBaseUrl +
+                               "', this server listens at '" + here + "'");
+    }
+    for (std::string& p : CheckAbTestEntries(config.abtestEntries)) problems.push_back(std::move(p));
+    return problems;
+}
+
+std::optional<PublisherServicesConfig> ParseConfig(const json& j, std::string& error, const GameIdentity& game) {
     if (!j.is_object()) {
         error = "the configuration must be a JSON object";
         return std::nullopt;
     }
     PublisherServicesConfig config;
+    config.keyMaterial = game.keyMaterial;
+    config.secret = game.secret;
+    config.appId = game.appId;
+    config.host = game.host;
+    config.port = game.port;
     if (!ReadOptional(j, "host", config.host, error) || !ReadOptional(j, "port", config.port, error) ||
         !ReadOptional(j, "keyMaterial", config.keyMaterial, error) || !ReadOptional(j, "secret", config.secret, error) ||
         !ReadOptional(j, "publicBaseUrl", config.publicBaseUrl, error) || !ReadOptional(j, "appId", config.appId, error)) {
@@ -292,7 +400,7 @@ std::optional<PublisherServicesConfig> ParseConfig(const json& j, std::string& e
     return config;
 }
 
-std::optional<PublisherServicesConfig> LoadConfig(const std::string& path, std::string& error) {
+std::optional<PublisherServicesConfig> LoadConfig(const std::string& path, std::string& error, const GameIdentity& game) {
     std::ifstream in(path);
     if (!in) {
         error = "cannot open " + path;
@@ -305,7 +413,7 @@ std::optional<PublisherServicesConfig> LoadConfig(const std::string& path, std::
         error = path + " is not valid JSON";
         return std::nullopt;
     }
-    auto config = ParseConfig(j, error);
+    auto config = ParseConfig(j, error, game);
     if (!config) error = path + ": " + error;
     return config;
 }
@@ -645,8 +753,13 @@ void PublisherServices::HandleControl(const httplib::Request& req, httplib::Resp
         json j;
         if (!bodyJson(j)) return;
         if (!j.is_array()) return SetJson(res, 400, ErrorBody("an array of entries is expected"));
+        json warnings = json::array();
+        for (const std::string& problem : CheckAbTestEntries(j)) {
+            engine::Log::Warningf("publisher-services: {}", problem);
+            warnings.push_back(problem);
+        }
         SetAbTestEntries(std::move(j));
-        return SetJson(res, 200, json{{"ok", true}});
+        return SetJson(res, 200, json{{"ok", true}, {"warnings", warnings}});
     }
     if (method == "POST" && what == "reset") {
         Reset();

@@ -74,9 +74,34 @@ struct PublisherServicesConfig {
     bool logRequests = false;  // one info line per request: method, path (no query), status
 };
 
+// What the game ships, read from its own assets and code so that nothing here can drift from
+// it: the signing key material and secret (asset "LMApiSettings"), the application id
+// (engine::Device), and the addresses where it looks for the services (assets
+// "LMRemoteConfigSettings" and "LMConsentSettings"); `host` and `port` are those of the A/B-test
+// address when it is "http://<host>:<port>".
+struct GameIdentity {
+    std::string keyMaterial, secret, appId;
+    std::string abTestBaseUrl, geolocationBaseUrl;
+    std::string host;
+    int port = 0;
+};
+GameIdentity LoadGameIdentity();
+
 // Reads the JSON layout documented in README.md; nullopt with `error` set when it is not valid.
-std::optional<PublisherServicesConfig> ParseConfig(const nlohmann::ordered_json& json, std::string& error);
-std::optional<PublisherServicesConfig> LoadConfig(const std::string& path, std::string& error);
+// Members it leaves out take the game's values: "keyMaterial", "secret" and "appId" from
+// `game`, "host" and "port" from the game's A/B-test address (127.0.0.1 and 0 if it has none).
+std::optional<PublisherServicesConfig> ParseConfig(const nlohmann::ordered_json& json, std::string& error,
+                                                   const GameIdentity& game = LoadGameIdentity());
+std::optional<PublisherServicesConfig> LoadConfig(const std::string& path, std::string& error,
+                                                  const GameIdentity& game = LoadGameIdentity());
+
+// What in `config` will not work with the game as shipped, one sentence each: keys or an
+// application id the game does not use, service addresses the game does not call, and served
+// entries the game ignores (unknown types, parameters it does not register, tests without an
+// end time). Empty when everything matches.
+std::vector<std::string> CheckConfig(const PublisherServicesConfig& config, const GameIdentity& game);
+// The served-entries part of CheckConfig alone.
+std::vector<std::string> CheckAbTestEntries(const nlohmann::ordered_json& entries);
 
 // One request as the server saw it.
 struct SeenRequest {

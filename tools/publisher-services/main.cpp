@@ -1,5 +1,7 @@
 // publisher-services: serves the geolocation, A/B-test and tracking endpoints on loopback until
 // interrupted. Prints "listening on <base url>" on standard output once it accepts requests.
+// Without options it serves the game as shipped: its keys, its application id, and the address
+// its assets call; the configuration check says what would not work with the game.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -16,23 +18,26 @@ int main(int argc, char** argv) {
     bool quiet = false;
     app.add_option("--config", configPath, "JSON configuration file (see README.md)");
     app.add_option("--host", host, "address to bind (default 127.0.0.1; keep it on loopback)");
-    app.add_option("--port", port, "port to bind; 0 picks a free one (default 0)")->check(CLI::Range(0, 65535));
+    app.add_option("--port", port, "port to bind; 0 picks a free one (default: the port the game calls)")
+        ->check(CLI::Range(0, 65535));
     app.add_flag("--quiet", quiet, "no log line per request");
     CLI11_PARSE(app, argc, argv);
 
-    tools::PublisherServicesConfig config;
-    if (!configPath.empty()) {
-        std::string error;
-        auto loaded = tools::LoadConfig(configPath, error);
-        if (!loaded) {
-            engine::Log::Errorf("publisher-services: {}", error);
-            return 2;
-        }
-        config = std::move(*loaded);
+    const tools::GameIdentity game = tools::LoadGameIdentity();
+    std::string error;
+    auto loaded = configPath.empty() ? tools::ParseConfig(nlohmann::ordered_json::object(), error, game)
+                                     : tools::LoadConfig(configPath, error, game);
+    if (!loaded) {
+        engine::Log::Errorf("publisher-services: {}", error);
+        return 2;
     }
+    tools::PublisherServicesConfig config = std::move(*loaded);
     if (!host.empty()) config.host = host;
     if (port >= 0) config.port = port;
     config.logRequests = !quiet;
+    const std::vector<std::string> problems = tools::CheckConfig(config, game);
+    for (const std::string& problem : problems) engine::Log::Warningf("publisher-services: configuration check: {}", problem);
+    if (problems.empty()) engine::Log::Info("publisher-services: configuration check: everything matches the game as shipped");
 
     // Block the stop signals before any thread starts, so only sigwait below receives them.
     sigset_t stopSignals;

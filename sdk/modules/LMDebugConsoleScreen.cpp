@@ -10,6 +10,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "uikit/Theme.h"
+#include "uikit/Widgets.h"
 
 namespace sdk {
 
@@ -52,46 +54,41 @@ void BuildDebugConsoleScreen(engine::GameObject& consoleObject) {
     auto* canvas = consoleObject.AddComponent<engine::Canvas>();
     canvas->sortOrder = LMDebugConsoleScreen::CanvasSortOrder;
 
-    engine::RectTransform* strip = engine::CreateUiObject("Strip", &consoleObject);
+    namespace theme = uikit::theme;
+    // A dark strip over the bottom of the screen; it takes the drags that scroll it.
+    engine::Image* background = uikit::AddShape(&consoleObject, "Strip", theme::kBackdrop);
+    background->raycastTarget = true;
+    engine::RectTransform* strip = uikit::RectOf(background);
     strip->SetAnchors({0.0f, 0.0f}, {1.0f, 0.38f});
     strip->SetOffsetMin({0.0f, 0.0f});
     strip->SetOffsetMax({0.0f, 0.0f});
-    auto* background = strip->gameObject()->AddComponent<engine::Image>();
-    background->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.72f);
 
     engine::RectTransform* viewport = engine::CreateUiObject("Viewport", strip->gameObject());
     viewport->SetStretch(glm::vec4(24.0f, 16.0f, 24.0f, 96.0f));
     viewport->gameObject()->AddComponent<engine::RectMask>();
 
-    engine::RectTransform* content = engine::CreateUiObject("Content", viewport->gameObject());
+    // The log grows downwards from the top of the viewport at its own height (no shrinking).
+    engine::Text* text = uikit::AddLabel(viewport->gameObject(), "Content", "", theme::kTypeSmall * 0.87f,
+                                         theme::kText, engine::FontFace::Regular);
+    text->bestFit = false;
+    text->outlineWidth = 0.0f;
+    text->wrap = true;
+    text->alignment = engine::TextAlign::Left;
+    text->verticalAlignment = engine::TextVerticalAlign::Top;
+    engine::RectTransform* content = uikit::RectOf(text);
     content->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     content->SetPivot({0.5f, 1.0f});
     content->SetSizeDelta({0.0f, 0.0f});
     auto* fitter = content->gameObject()->AddComponent<engine::ContentSizeFitter>();
     fitter->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-    auto* text = content->gameObject()->AddComponent<engine::Text>();
-    text->font = engine::FontFace::Regular;
-    text->fontSize = 26.0f;
-    text->wrap = true;
-    text->alignment = engine::TextAlign::Left;
-    text->verticalAlignment = engine::TextVerticalAlign::Top;
-    text->color = glm::vec4(0.92f, 0.95f, 0.92f, 1.0f);
 
     auto* scroll = strip->gameObject()->AddComponent<engine::ScrollRect>();
     scroll->viewport = viewport;
     scroll->content = content;
 
-    engine::RectTransform* clearRect = engine::CreateUiObject("Clear", strip->gameObject());
-    clearRect->Place({1.0f, 1.0f}, {180.0f, 64.0f}, {-16.0f, -16.0f});
-    auto* clearImage = clearRect->gameObject()->AddComponent<engine::Image>();
-    clearImage->color = glm::vec4(0.85f, 0.30f, 0.25f, 1.0f);
-    clearImage->cornerRadius = 16.0f;
-    clearRect->gameObject()->AddComponent<engine::Button>();
-    clearRect->gameObject()->AddComponent<LMDebugConsoleClear>();  // listens to the button
-    engine::RectTransform* clearLabel = engine::CreateUiObject("Label", clearRect->gameObject());
-    clearLabel->SetStretch();
-    auto* label = clearLabel->gameObject()->AddComponent<engine::Text>("Clear");
-    label->fontSize = 32.0f;
+    engine::Button* clear = uikit::AddButton(strip->gameObject(), "Clear", uikit::ButtonKind::Danger, "Clear", theme::kTypeSmall);
+    uikit::RectOf(clear)->Place({1.0f, 1.0f}, {180.0f, 64.0f}, {-16.0f, -16.0f});
+    clear->gameObject()->AddComponent<LMDebugConsoleClear>();  // listens to the button
 
     auto* view = consoleObject.AddComponent<LMDebugConsoleScreen>();
     view->text = text;

@@ -36,6 +36,10 @@ build: configure
 run: build
 	./$(BUILD)/app/gravelorn $(ARGS)
 
+# The loopback publisher services where `make run` looks for them (tools/publisher-services/README.md).
+services: build
+	./$(BUILD)/tools/publisher-services/publisher-services $(SERVICES_ARGS)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 

@@ -190,7 +190,7 @@ std::vector<std::pair<PlayerJob, int>> playAll(const LabOptions& lab, const Play
                                                const std::vector<Variant>& variants, int jobs) {
     std::deque<PlayerJob> queue;
     for (std::size_t v = 0; v < variants.size(); ++v)
-        for (int p = 0; p < lab.players; ++p) queue.push_back({v, p});
+        for (int p = lab.firstPlayer; p < lab.firstPlayer + lab.players; ++p) queue.push_back({v, p});
     const int total = static_cast<int>(queue.size());
     ProgressLine progress(lab.progress, lab.profile, total, lab.levels);
 
@@ -266,12 +266,15 @@ VariantReport writeReport(const LabOptions& lab, const Variant& variant, const s
     out.info.profile = lab.profile;
     out.info.players = lab.players;
     out.info.levels = lab.levels;
-    out.info.seeds = lab.players == 1 ? std::to_string(lab.seed)
-                                      : fmt::format("{}..{}", lab.seed, lab.seed + static_cast<std::uint64_t>(lab.players) - 1);
+    const std::uint64_t firstSeed = lab.seed + static_cast<std::uint64_t>(lab.firstPlayer);
+    out.info.seeds = lab.players == 1 ? std::to_string(firstSeed)
+                                      : fmt::format("{}..{}", firstSeed, firstSeed + static_cast<std::uint64_t>(lab.players) - 1);
+    out.info.replay = fmt::format("--simulate {} --profile {} --seed {} --first-player I --players 1", lab.levels, lab.profile,
+                                  lab.seed);
     out.info.settings = variant.settingsText;
     out.info.commandLine = lab.commandLine;
     std::vector<PlayerRows> players;
-    for (int p = 0; p < lab.players; ++p) {
+    for (int p = lab.firstPlayer; p < lab.firstPlayer + lab.players; ++p) {
         const fs::path csv = variant.folder / "players" / (playerFile(lab.profile, p) + ".csv");
         if (auto rows = ReadPlayerCsv(csv)) players.push_back(std::move(*rows));
         else engine::Log::Errorf("Balance lab: player {} left no rows ({} is missing).", p, csv.string());
@@ -301,8 +304,8 @@ int RunBalanceLab(const LabOptions& lab) {
         engine::Log::Errorf("Balance lab: no profile '{}' (there are: {}).", lab.profile, PlayerProfileNames());
         return 2;
     }
-    if (lab.players < 1 || lab.levels < 1 || !(lab.frameRate >= 10.0 && lab.frameRate <= 240.0)) {
-        engine::Log::Error("Balance lab: players and levels must be at least 1, the frame rate 10..240.");
+    if (lab.players < 1 || lab.levels < 1 || lab.firstPlayer < 0 || !(lab.frameRate >= 10.0 && lab.frameRate <= 240.0)) {
+        engine::Log::Error("Balance lab: players and levels must be at least 1, the first player 0 or more, the frame rate 10..240.");
         return 2;
     }
     std::string error;

@@ -1,8 +1,9 @@
 // app/BalanceLab.h — many scripted players of one profile on several processes, and their report.
 //
-// `RunBalanceLab` plays `players` players of a profile for `levels` levels each. Player i has the
-// seed `seed + i`; its rows depend on nothing else (not on the number of processes or on the other
-// players), so one player can be replayed alone with `--players 1 --seed S`. Each player runs in a
+// `RunBalanceLab` plays `players` players of a profile for `levels` levels each, numbered from
+// `firstPlayer`. Player i has the seed `seed + i`; its rows depend on nothing else (not on the number
+// of processes or on the other players), so `firstPlayer = i, players = 1` replays it alone, byte for
+// byte. Each player runs in a
 // process of its own, forked from this one, in a fresh temporary save folder that is removed
 // afterwards: the player's real save is never read or written. A progress line is shown on the
 // terminal while it runs.
@@ -24,7 +25,8 @@ struct LabOptions {
     int players = 1;
     std::string profile = "casual";
     int jobs = 0;                      // processes at a time; 0: one per core
-    std::uint64_t seed = 1;            // the first player's seed
+    std::uint64_t seed = 1;            // player i has seed + i
+    int firstPlayer = 0;
     std::filesystem::path report = "balance-report";
     std::filesystem::path settings;    // a tuning file instead of assets/LevelSettings.json
     std::filesystem::path compare;     // a second tuning file, run over the same seeds

@@ -359,7 +359,8 @@ bool WriteSummaryMarkdown(const std::filesystem::path& path, const ReportInfo& i
         out << '\n';
     }
     out << "Per level: `summary.csv` (percentiles are nearest-rank over the players who won that level); every "
-           "player's rows: `players/`.\n\n";
+           "player's rows: `players/`; their warnings and errors: `logs/`.\n\n";
+    if (!info.replay.empty()) out << fmt::format("Player I alone, byte for byte: `gravelorn {}`.\n\n", info.replay);
     if (withPlots)
         for (const PlotSpec& p : kPlots) out << fmt::format("![{}]({})\n\n", p.title, p.png);
     return static_cast<bool>(out);

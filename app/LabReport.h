@@ -71,6 +71,7 @@ struct ReportInfo {
     std::string seeds;        // "1..200"
     std::string settings;     // the tuning file, or "the shipped tuning"
     std::string commandLine;  // the command that made it
+    std::string replay;       // the options that replay one player alone
     std::vector<std::string> failures;  // "player 7 (seed 8): see logs/player-007.log"
 };
 

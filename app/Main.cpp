@@ -72,6 +72,8 @@ int Main(int argc, char** argv) {
         ->check(CLI::Range(1, 10000));
     cli.add_option("--players", lab.players, "Balance lab: how many players (player i has seed --seed + i)")
         ->check(CLI::Range(1, 100000));
+    cli.add_option("--first-player", lab.firstPlayer, "Balance lab: the first player's number (with --players 1: replay it)")
+        ->check(CLI::Range(0, 1000000));
     cli.add_option("--profile", lab.profile, "Balance lab: the players' habits: " + PlayerProfileNames());
     cli.add_option("--jobs", lab.jobs, "Balance lab: processes at a time (default: every core)")->check(CLI::Range(1, 1024));
     cli.add_option("--report", report, "Balance lab: the report folder (default balance-report)");

@@ -128,6 +128,15 @@ TEST(BalanceLab, TinyLabWritesItsReportAndItsNumbersAgreeWithThePlayers) {
     ASSERT_EQ(app::RunBalanceLab(again), 0) << log.All();
     for (const char* name : {"players/casual-000.csv", "players/casual-001.csv", "summary.csv"})
         EXPECT_EQ(readAll(report / name), readAll(again.report / name)) << name;
+
+    // One player replayed alone: the same bytes too.
+    app::LabOptions alone = tinyLab(dir.Path() / "alone");
+    alone.firstPlayer = 1;
+    alone.players = 1;
+    ASSERT_EQ(app::RunBalanceLab(alone), 0) << log.All();
+    EXPECT_EQ(readAll(report / "players/casual-001.csv"), readAll(alone.report / "players/casual-001.csv"));
+    EXPECT_FALSE(fs::exists(alone.report / "players/casual-000.csv"));
+    EXPECT_NE(md.find("--seed 7 --first-player I --players 1"), std::string::npos) << md;
 }
 
 TEST(BalanceLab, ComparePlaysBothTuningsOverTheSameSeeds) {

@@ -244,8 +244,9 @@ private:
         if (!press(automation_, e, Press::Village)) return;
         if (!waitForScene(e, kVillageScene, static_cast<int>(10 * sim_.frameRate))) return;
         e.RunFor(habits_.villageSeconds);
-        if (press(automation_, e, Press::BackToMine)) return;
-        // No button back (yet): the scene change it would make.
+        if (press(automation_, e, Press::BackToMine) && waitForScene(e, kMiningScene, static_cast<int>(10 * sim_.frameRate)))
+            return;
+        // No way back that worked (a button missing or covered): the scene change it would make.
         if (framework::ISceneManager* scenes = framework::SceneManager::Instance())
             scenes->ChangeScene(framework::SceneName::Level, true);
     }
@@ -334,7 +335,11 @@ private:
         const bool finished = wonAt >= 0;
         const bool advanced = game::LevelManager::Instance() != level || e.ActiveScene().Name() != kMiningScene;
         if (!finished || !advanced) {
-            engine::Log::Errorf("Simulation: level {} was not {} within {} s.", row.level, finished ? "left" : "won",
+            const bool wonUnseen = !finished && level && game::LevelManager::Instance() == level && level->IsWon();
+            engine::Log::Errorf("Simulation: level {} was {} within {} s.", row.level,
+                                finished    ? "won but not left"
+                                : wonUnseen ? "won but its win page never opened (a page the player does not know was up)"
+                                            : "not won",
                                 sim_.maxSecondsPerLevel);
             return false;
         }

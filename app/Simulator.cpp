@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
 
 #include "app/Automation.h"
 #include "app/Runtime.h"
@@ -30,6 +32,9 @@
 #include "game/screens/PageWin.h"
 #include "game/screens/UIManger.h"
 #include "game/screens/UpgradeButton.h"
+#include "game/village/Building.h"
+#include "game/village/MoneyPile.h"
+#include "game/village/VillageMovement.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/notifications/LocalNotifications.h"
 
@@ -243,12 +248,103 @@ private:
         engine::Engine& e = runtime_.Engine();
         if (!press(automation_, e, Press::Village)) return;
         if (!waitForScene(e, kVillageScene, static_cast<int>(10 * sim_.frameRate))) return;
-        e.RunFor(habits_.villageSeconds);
+        const double leaveAt = e.RealTime() + habits_.villageSeconds;
+        while (e.RealTime() < leaveAt) {
+            if (RunVillageErrand(leaveAt)) continue;
+            // Nothing to do: look around for a while (at least a frame, so the clock moves on).
+            e.RunFrames(std::max(1, static_cast<int>(std::min(2.0, leaveAt - e.RealTime()) * sim_.frameRate)));
+        }
         if (press(automation_, e, Press::BackToMine) && waitForScene(e, kMiningScene, static_cast<int>(10 * sim_.frameRate)))
             return;
         // No way back that worked (a button missing or covered): the scene change it would make.
         if (framework::ISceneManager* scenes = framework::SceneManager::Instance())
             scenes->ChangeScene(framework::SceneName::Level, true);
+    }
+
+    // One errand in the village, the way a player goes about it: take the cash of a pile, pay
+    // into a purchase point it may unlock, lay blocks into a building that needs them. It walks
+    // there with the joystick and stays while the place takes its money or blocks. False when
+    // there is nothing to do (or no way there).
+    bool RunVillageErrand(double until) {
+        engine::Engine& e = runtime_.Engine();
+        std::vector<game::VillagePlayer*> players;
+        std::vector<game::PileOfMoney*> piles;
+        std::vector<game::UnlockObjects*> points;
+        std::vector<game::Building*> buildings;
+        for (engine::GameObject* root : e.Roots()) {
+            root->GetComponentsInChildren(players);
+            root->GetComponentsInChildren(piles);
+            root->GetComponentsInChildren(points);
+            root->GetComponentsInChildren(buildings);
+        }
+        if (players.empty()) return false;
+        engine::GameObject* target = nullptr;
+        std::function<bool()> taking;  // the place is taking from the player (or giving)
+        std::function<bool()> done;    // nothing more to do there
+        for (game::PileOfMoney* pile : piles) {
+            if (!target && pile->IsActiveAndEnabled() && pile->MoneyCount() > 0) {
+                target = pile->gameObject();
+                engine::Ref<game::PileOfMoney> ref(pile);
+                taking = [] { return false; };  // a pile hands all its cash over at once
+                done = [ref] { return !ref.Get() || ref.Get()->MoneyCount() == 0; };
+            }
+        }
+        for (game::UnlockObjects* point : points) {
+            if (!target && point->IsActiveAndEnabled() && !point->IsUnlocked() && point->canUnlock() && money() > 0) {
+                target = point->gameObject();
+                engine::Ref<game::UnlockObjects> ref(point);
+                taking = [ref] { return ref.Get() && ref.Get()->IsTakingMoney(); };
+                done = [ref] { return !ref.Get() || ref.Get()->IsUnlocked() || money() == 0; };
+            }
+        }
+        auto* wallet = game::PrefsValueManager::Instance();
+        for (game::Building* building : buildings) {
+            if (!target && building->IsActiveAndEnabled() && building->NeedBlocksCount() > 0 && wallet && wallet->BlocksCount() > 0) {
+                target = building->gameObject();
+                engine::Ref<game::Building> ref(building);
+                taking = [ref] { return ref.Get() && ref.Get()->IsBuilding(); };
+                done = [ref] {
+                    const auto* w = game::PrefsValueManager::Instance();
+                    return !ref.Get() || ref.Get()->NeedBlocksCount() == 0 || !w || w->BlocksCount() == 0;
+                };
+            }
+        }
+        if (!target) return false;
+        engine::Ref<engine::GameObject> goal(target);
+        engine::Ref<game::VillagePlayer> walker(players.front());
+        engine::Input& in = e.GetInput();
+        const int step = std::max(1, static_cast<int>(sim_.frameRate / 4));
+        glm::vec3 last = walker->transform().Position();
+        int stuck = 0;
+        bool reached = false;
+        while (e.RealTime() < until && goal.Get() && walker.Get()) {
+            if (done()) {
+                reached = true;
+                break;
+            }
+            if (taking()) {  // in the place's zone: stand while it takes
+                reached = true;
+                in.SetVirtualAxis("Horizontal", 0.0f);
+                in.SetVirtualAxis("Vertical", 0.0f);
+                e.RunFrames(step);
+                continue;
+            }
+            if (reached) break;  // it has taken what it takes
+            const glm::vec3 at = walker->transform().Position();
+            glm::vec2 to(goal->transform().Position().x - at.x, goal->transform().Position().z - at.z);
+            if (glm::length(to) < 0.3f) break;  // standing on it and nothing happens
+            to = glm::normalize(to);
+            stuck = glm::length(glm::vec2(at.x - last.x, at.z - last.z)) < 0.05f ? stuck + 1 : 0;
+            last = at;
+            if (stuck >= 8) break;  // something is in the way
+            if (stuck >= 2) to = glm::vec2(-to.y, to.x);  // sidestep around it
+            in.SetVirtualAxis("Horizontal", to.x);
+            in.SetVirtualAxis("Vertical", to.y);
+            e.RunFrames(step);
+        }
+        in.SetVirtualAxis("Horizontal", 0.0f);
+        in.SetVirtualAxis("Vertical", 0.0f);
+        return reached;
     }
 
     void Spend(game::ToolsController& tools) {

@@ -3,7 +3,9 @@
 //
 // The player acts the way its profile says (PlayerProfiles.h): it taps the play area and the boss at
 // its rate, buys miners (and upgrades, if it does), merges greedily or by plan, claims the win plainly
-// or through the wheel, takes the rewarded offers it likes, and sits interstitials out to the end.
+// or through the wheel, takes the rewarded offers it likes, sits interstitials out to the end, and
+// (if it visits the village) walks there with the joystick to take cash from the piles, pay into the
+// purchase points it may unlock and lay its blocks into the buildings.
 // Its play comes in sessions: after a session's minutes it leaves the game at the next level's start,
 // the wall clock moves on by its time away, and the game starts again cold in the same save folder,
 // so whatever pays for time away pays. A session's random seed follows from the player's seed.

@@ -82,9 +82,12 @@ TEST(BalanceLab, TinyLabWritesItsReportAndItsNumbersAgreeWithThePlayers) {
             EXPECT_GE(r.topMiner, 1);
             EXPECT_GT(r.minerPrice, 0);
         }
-        // Play time adds up: the second level ends later by at least its own duration (the CSV
+        // Play time adds up: between the levels a casual player spends its 45 s in the village (the
+        // mine shows the way there from the second level), then plays the second level (the CSV
         // keeps thousandths of a minute).
-        EXPECT_GE(rows->rows[1].playMinutes * 60.0 + 0.1, rows->rows[0].playMinutes * 60.0 + rows->rows[1].seconds);
+        const double between = (rows->rows[1].playMinutes - rows->rows[0].playMinutes) * 60.0 - rows->rows[1].seconds;
+        EXPECT_GE(between + 0.1, 45.0) << name;
+        EXPECT_LT(between, 60.0) << name;
         players.push_back(std::move(*rows));
     }
     EXPECT_EQ(players[0].player, 0);

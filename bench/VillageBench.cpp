@@ -86,12 +86,14 @@ private:
 
 void BM_VillageWalkingWithVillagers(benchmark::State& state) {
     Village village;
-    for (int i = 0; i < 240; ++i) village.Frame();  // one loop first: every path and buffer sized
+    // A minute first: every villager has walked and rested, every path and buffer is sized.
+    for (int i = 0; i < 3600; ++i) village.Frame();
     const auto before = bench::AllocationCount();
     for (auto _ : state) village.Frame();
+    // Read before the counters are set: filling the counter map allocates too.
+    const auto allocations = bench::AllocationCount() - before;
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_VillageWalkingWithVillagers);
 
@@ -110,9 +112,9 @@ void BM_VillagePathAcrossTheIsland(benchmark::State& state) {
         const bool found = surface->Mesh().FindPath(content::kVillageSpawn, {0.0f, 0.0f, 27.0f}, corners);
         benchmark::DoNotOptimize(found);
     }
+    const auto allocations = bench::AllocationCount() - before;
     state.counters["corners"] = static_cast<double>(corners.size());
-    state.counters["allocs_per_path"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_path"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_VillagePathAcrossTheIsland);
 

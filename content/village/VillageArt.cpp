@@ -18,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/MeshRenderer.h"
+#include "framework/audio/SFXManager.h"
 #include "game/village/MoneyPile.h"
 
 namespace content::village {
@@ -578,6 +579,8 @@ std::shared_ptr<const engine::AnimatorController> WalkerController() {
         walk->EulerAngles("Model/Upper", {{0.0f, {6, 0, -5}}, {0.25f, {6, 0, 5}}, {0.5f, {6, 0, -5}}}, engine::Interpolation::Smooth);
         walk->EulerAngles("Model/Upper/ArmPivot", {{0.0f, {-45, 0, 0}}, {0.25f, {-5, 0, 0}}, {0.5f, {-45, 0, 0}}}, engine::Interpolation::Smooth);
         walk->Scale("Model/Upper", {{0.0f, {1, 1, 1}}, {0.5f, {1, 1, 1}}});
+        walk->Event(0.25f, "Step");  // a foot down at each low point of the bob
+        walk->Event(0.75f, "Step");
         auto c = std::make_shared<engine::AnimatorController>();
         c->AddFloat("MoveSpeed", 0.0f);
         c->AddState("Idle", idle);
@@ -596,7 +599,10 @@ void BuildVillagerBody(engine::GameObject& root, std::uint32_t seed, bool carrie
     mining::BuildMiner(root, carriesPickaxe ? 1 : 1 + static_cast<int>(seed % 4));
     root.transform().SetLocalPosition(glm::vec3(0.0f));
     if (auto* animator = root.GetComponent<engine::Animator>()) animator->SetController(WalkerController());
-    if (carriesPickaxe) return;
+    if (carriesPickaxe) {
+        root.AddComponent<framework::StepsSounds>();  // the player's footsteps; villagers walk quietly
+        return;
+    }
     if (engine::GameObject* tool = root.FindPath("Model/Upper/ArmPivot/Pickaxe")) tool->SetActive(false);
     const std::uint32_t look = seed % 6;
     auto& material = materials[look];

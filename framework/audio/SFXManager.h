@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -31,10 +32,13 @@ private:
     static engine::Ref<SFXManager> instance_;
 };
 
-// On a walking character: the walk animation's step events call OnStep.
-class StepsSounds : public engine::Component {
+// On a walking character (next to its animator): the walk animation's "Step" events call OnStep.
+class StepsSounds : public engine::Component, public engine::AnimationEventReceiver {
 public:
     void OnStep();
+    void OnAnimationEvent(const engine::AnimationEvent& e) override {
+        if (e.name == "Step") OnStep();
+    }
 };
 
 // A click restarts the button's sound instead of layering a second copy.

@@ -18,6 +18,7 @@
 #include "game/liveops/AdsManager.h"
 #include "game/mining/BossFinish.h"
 #include "game/mining/MiningTapArea.h"
+#include "game/screens/EarnedMoneyViewController.h"
 #include "game/screens/PageBoss.h"
 #include "game/screens/ToolUIView.h"
 #include "uikit/Theme.h"
@@ -288,6 +289,24 @@ TEST_F(ScreensLook, AMinerAtTheTopLevelReadsMax) {
     game.Frames(2);
     EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot1/Level"), "Lvl 9");
     EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot2/Level"), "MAX");
+}
+
+TEST_F(ScreensLook, FloatingIncomesStayReadableForMostOfTheirRise) {
+    Start();
+    engine::GameObject* first = Find("UI/EarnedMoney/Income1");
+    ASSERT_NE(first, nullptr);
+    auto* view = first->GetComponent<game::EarnedMoneyView>();
+    engine::Text* text = view->textDisplay.Get();
+    view->Show(78.0f, game.Slot(2).transform());
+    EXPECT_EQ(text->GetText(), "$78");
+    EXPECT_GE(text->outlineWidth, 4.0f) << "a dark outline reads on gold and on rock";
+    EXPECT_EQ(text->outlineColor, theme::kInk);
+    // Half-way up it is still nearly opaque (a linear fade would be at one half: olive on rock).
+    const int half = static_cast<int>(view->animDuration * 60.0f * 0.5f);
+    game.Frames(half);
+    EXPECT_GT(text->color.a, 0.8f);
+    game.Seconds(view->animDuration);
+    EXPECT_FALSE(first->ActiveSelf()) << "gone once risen";
 }
 
 // ---- Layering ----------------------------------------------------------------------------------

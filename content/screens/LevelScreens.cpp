@@ -429,6 +429,9 @@ game::PageWin* BuildWinPage(engine::GameObject* root) {
     engine::Text* coinsValue = AddLabel(coins->gameObject(), "Value", "0", 80.0f, theme::kGold);
     coinsValue->alignment = engine::TextAlign::Right;
     RectOf(coinsValue)->SetStretch({370.0f, 0.0f, 36.0f, 0.0f});
+    // The sum behind the total, under it, when it counts up.
+    engine::Text* sum = AddLabel(coins->gameObject(), "Sum", "", theme::kTypeLabel, theme::kTextMuted, engine::FontFace::Regular);
+    RectOf(sum)->Place({0.5f, 0.0f}, {800.0f, 56.0f}, {0.0f, -70.0f});
     auto* coinsPanel = coins->gameObject()->AddComponent<uikit::EarnedCoinsPanel>();
     coinsPanel->_txtValue = coinsValue;
     coinsPanel->_updateDuration = 1.0f;
@@ -459,6 +462,7 @@ game::PageWin* BuildWinPage(engine::GameObject* root) {
     win->wheelPanel = wheelGroup;
     win->wheelMultiplierDisplay = live;
     win->earnedText = earned;
+    win->sumDisplay = sum;
 
     engine::Ref<game::PageWin> ref(win);
     plainButton->onClick.Add([ref] {

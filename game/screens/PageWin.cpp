@@ -146,6 +146,13 @@ int PageWin::FinalGemsFigure(float bossMultiplier, float multiplier, int collect
     return money::TruncateToInt(static_cast<float>(sum) * static_cast<float>(std::int64_t{earnedLevel} + 1));
 }
 
+std::string PageWin::SumText(int earnedMoney, float bossMultiplier, bool rewarded, float multiplier) {
+    const std::string coins = LevelManager::GetNumberAbbreviations(earnedMoney);
+    std::string text = coins + " \u00d7 " + MultiplierText(bossMultiplier);
+    if (rewarded) text += " + " + coins + " \u00d7 " + MultiplierText(multiplier);
+    return text;
+}
+
 void PageWin::Start() {
     if (AdWheel* wheel = adWheel.Get()) {
         engine::Ref<PageWin> self(this);
@@ -166,6 +173,8 @@ void PageWin::OnDestroy() {
 void PageWin::Open() {
     Page::Open();
     rewardMultiplier = 1.0f;
+    rewardedClaim_ = false;
+    if (engine::Text* t = sumDisplay.Get()) t->SetText("");
     if (engine::CanvasGroup* panel = wheelPanel.Get()) {
         panel->gameObject()->SetActive(true);
         panel->alpha = 1.0f;
@@ -254,6 +263,7 @@ void PageWin::ClaimRewardWithMultiplier() {
 }
 
 void PageWin::CompleteRewardedClaim() {
+    rewardedClaim_ = true;
     const LevelManager* level = LevelManager::Instance();
     if (PrefsValueManager* wallet = PrefsValueManager::Instance(); wallet && level)
         wallet->AddMoney(RewardBonus(rewardMultiplier, level->EarnedMoney, level->CollectedGems, EarnedLevelNow(),
@@ -347,6 +357,10 @@ void PageWin::PlayWinAnimations() {
                                      level ? level->CollectedGems : 0, EarnedLevelNow());
         } else if (const PrefsValueManager* wallet = PrefsValueManager::Instance()) {
             figure = wallet->Money();
+            const MultiplierPlate* plate = level ? level->BossMultiplier() : nullptr;
+            if (engine::Text* t = page->sumDisplay.Get(); t && level)
+                t->SetText(SumText(level->EarnedMoney, plate ? plate->multiplier : 1.0f, page->rewardedClaim_,
+                                   page->rewardMultiplier));
         }
         panel->SetValue(0)->AnimateTo(figure);
     });

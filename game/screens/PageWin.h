@@ -10,6 +10,8 @@
 // 360 minus their size on the negative side, so both forms give the same multiplier and sector.
 #pragma once
 
+#include <string>
+
 #include <array>
 #include <vector>
 
@@ -95,7 +97,14 @@ public:
     engine::Ref<engine::CanvasGroup> wheelPanel;
     engine::Ref<engine::Text> wheelMultiplierDisplay;
     engine::Ref<engine::Text> earnedText;
+    // Optional: the sum behind the total, written when the total counts up ("418 × 5x + 418 ×
+    // 2.5x"), so the player sees the figures add up. Empty where the total is not such a sum.
+    engine::Ref<engine::Text> sumDisplay;
     float rewardMultiplier = 1.0f;
+
+    // The sum line for the coins held at the finish, the boss plate's multiplier and, after a
+    // rewarded claim, the wheel's (the plain claim adds nothing, so it has no second term).
+    static std::string SumText(int earnedMoney, float bossMultiplier, bool rewarded, float rewardMultiplier);
 
     void Open() override;
     void ClaimReward();
@@ -115,6 +124,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    bool rewardedClaim_ = false;  // the wheel's multiplier was paid
     void ShowNextLevelPanel();
     void PlayWinAnimations();
     std::vector<engine::Ref<engine::GameObject>> winAnimatedObjects;

@@ -338,6 +338,19 @@ TEST_F(ScreensLook, TheWinCardIsOpaqueAndItsSumIsLabelled) {
     }
 }
 
+TEST_F(ScreensLook, TheTotalShowsTheSumItIsMadeOf) {
+    EXPECT_EQ(game::PageWin::SumText(418, 5.0f, false, 1.0f), "418 \u00d7 5x");
+    EXPECT_EQ(game::PageWin::SumText(1500, 2.0f, true, 2.5f), "1.5K \u00d7 2x + 1.5K \u00d7 2.5x");
+    Start();
+    WinWithMoney(1000);
+    game.Seconds(2.0);
+    Tap("UI/WinPage/Panel/ClaimButton");
+    game.Seconds(3.0);
+    EXPECT_EQ(TextAt("UI/WinPage/Panel/EarnedCoinsPanel/Sum"), "1.0K \u00d7 1x") << "no plate passed: the plain total";
+    EXPECT_EQ(TextAt("UI/WinPage/Panel/EarnedCoinsPanel/Value"), "1.0K");
+    EXPECT_FALSE(Overlap("UI/WinPage/Panel/EarnedCoinsPanel/Sum", "UI/WinPage/Panel/NextButton"));
+}
+
 TEST_F(ScreensLook, NoThanksLeavesOnceEitherClaimIsMade) {
     struct Case {
         const char* name;

@@ -5,14 +5,20 @@
 // listener does nothing. Listeners may add or remove listeners while the event is raised: those
 // added are first called at the next raise, those removed are not called again. Copying an event
 // gives an empty one, so a copied component never calls its original's listeners.
+//
+// Adding and removing listeners allocates nothing once the list has grown to its size: object and
+// member listeners are called through a plain function pointer (no std::function), and the list
+// keeps its storage. A listener added during a raise that outgrows the storage moves the list to a
+// larger one; the old one lives until the raise ends, so the running listener is never moved.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -32,7 +38,7 @@ public:
 
     template <class T>
     ListenerId Add(T* object, void (T::*method)(Args...)) {
-        return AddKeyed(MakeKey(object, method), [object, method](Args... a) { (object->*method)(a...); });
+        return AddKeyed(MakeKey(object, method), Handler{}, &CallMember<T>);
     }
 
     void Remove(ListenerId id) {
@@ -79,14 +85,18 @@ public:
     void Raise(Args... args) {
         if (entries_.empty()) return;
         ++raising_;
-        // A deque keeps references stable when a listener adds listeners during the walk.
+        // Listeners added during the walk are not called in it; the entry is read afresh each
+        // time, as a listener may have moved the list (see AddKeyed).
         const std::size_t count = entries_.size();
         for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
             Entry& e = entries_[i];
-            if (e.alive) e.handler(args...);
+            if (!e.alive) continue;
+            if (e.member) e.member(e.key, args...);
+            else e.handler(args...);
         }
         --raising_;
         std::lock_guard lock(mutex_);
+        if (raising_ == 0) retired_.clear();
         Compact();
     }
 
@@ -100,12 +110,21 @@ private:
             return a.object == b.object && std::memcmp(a.method, b.method, sizeof a.method) == 0;
         }
     };
+    using MemberCall = void (*)(const Key&, Args...);
     struct Entry {
         ListenerId id;
         Key key;
-        Handler handler;
+        Handler handler;      // a listener added by function
+        MemberCall member;    // or one added by object and member function
         bool alive;
     };
+
+    template <class T>
+    static void CallMember(const Key& key, Args... args) {
+        void (T::*method)(Args...);
+        std::memcpy(&method, key.method, sizeof(method));
+        (static_cast<T*>(const_cast<void*>(key.object))->*method)(args...);
+    }
 
     template <class T>
     static Key MakeKey(T* object, void (T::*method)(Args...)) {
@@ -116,10 +135,19 @@ private:
         return k;
     }
 
-    ListenerId AddKeyed(Key key, Handler handler) {
+    ListenerId AddKeyed(Key key, Handler handler, MemberCall member = nullptr) {
         std::lock_guard lock(mutex_);
         const ListenerId id = ++nextId_;
-        entries_.push_back(Entry{id, key, std::move(handler), true});
+        if (raising_ > 0 && entries_.size() == entries_.capacity()) {
+            // Growing would move the listener that is running: copy to new storage instead and
+            // keep the old one until the raise is over.
+            std::vector<Entry> larger;
+            larger.reserve(entries_.capacity() * 2 + 4);
+            larger.insert(larger.end(), entries_.begin(), entries_.end());
+            retired_.push_back(std::make_unique<std::vector<Entry>>(std::move(entries_)));
+            entries_ = std::move(larger);
+        }
+        entries_.push_back(Entry{id, key, std::move(handler), member, true});
         return id;
     }
 
@@ -128,7 +156,8 @@ private:
         std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
     }
 
-    std::deque<Entry> entries_;
+    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<std::vector<Entry>>> retired_;  // outgrown during a raise
     std::mutex mutex_;
     ListenerId nextId_ = 0;
     int raising_ = 0;

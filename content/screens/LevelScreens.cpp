@@ -524,8 +524,10 @@ void BuildVillageButton(engine::GameObject* hud, game::Tutorial& tutorial) {
     glow->gameObject()->SetActive(false);
     engine::Text* caption = uikit::AddLabel(button->gameObject(), "Label", "Village", uikit::theme::kTypeSmall);
     uikit::RectOf(caption)->Place({0.5f, 0.0f}, {180.0f, 44.0f}, {0.0f, -36.0f});
+    // Beside the button, pointing at it from the left, clear of its caption.
     engine::Image* hand = uikit::AddIcon(button->gameObject(), "Pointer", "hand");
-    uikit::RectOf(hand)->Place({0.0f, 0.0f}, {130.0f, 130.0f}, {-30.0f, -40.0f});
+    uikit::RectOf(hand)->Place({0.0f, 0.5f}, {130.0f, 130.0f}, {-125.0f, 0.0f});
+    hand->transform().SetLocalEulerAngles({0.0f, 0.0f, -90.0f});
     hand->gameObject()->SetActive(false);
     auto* loader = button->gameObject()->AddComponent<framework::LoadVillageSceneButton_ABTest>();
     engine::Ref<framework::LoadVillageSceneButton_ABTest> ref(loader);

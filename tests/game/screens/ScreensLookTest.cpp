@@ -309,6 +309,54 @@ TEST_F(ScreensLook, FloatingIncomesStayReadableForMostOfTheirRise) {
     EXPECT_FALSE(first->ActiveSelf()) << "gone once risen";
 }
 
+// Every text under `root` that shows: at the size it is drawn, it fits its box (unwrapped width;
+// a small tolerance for the outline).
+void ExpectTextsFitTheirBoxes(engine::GameObject& root, const std::string& where) {
+    std::vector<engine::Text*> texts;
+    root.GetComponentsInChildren(texts, false);
+    for (engine::Text* text : texts) {
+        if (text->GetText().empty() || text->wrap) continue;
+        const glm::vec2 box = text->GetRectTransform()->Size();
+        const float scale = text->ResolvedFontSize() / text->fontSize;
+        const float width = text->PreferredSize().x * (text->bestFit ? scale : 1.0f);
+        EXPECT_LE(width, box.x + 2.0f * text->outlineWidth + 1.0f)
+            << where << ": '" << text->GetText() << "' in " << text->gameObject()->Name();
+    }
+}
+
+TEST_F(ScreensLook, AtEverySizeTheHudAndTheWinCardFitTheScreenWithoutOverlaps) {
+    Start();
+    const std::vector<std::string> hud = {"UI/HUD/TopBar/LevelPill", "UI/HUD/TopBar/ProgressBar", "UI/HUD/TopBar/Money",
+                                          "UI/HUD/TopBar/Blocks",   "UI/HUD/TopBar/Keys",        "UI/HUD/BuyButton",
+                                          "UI/HUD/SpeedButton",     "UI/HUD/EarningButton"};
+    for (const glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400), glm::ivec2(1536, 2048)}) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = std::to_string(size.x) + "x" + std::to_string(size.y);
+        const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+        for (std::size_t i = 0; i < hud.size(); ++i) {
+            const engine::Rect r = ScreenRectOf(hud[i]);
+            EXPECT_TRUE(r.Left() >= 0.0f && r.Right() <= screen.width && r.Bottom() >= 0.0f && r.Top() <= screen.height)
+                << where << ": " << hud[i];
+            for (std::size_t j = i + 1; j < hud.size(); ++j) EXPECT_FALSE(Overlap(hud[i], hud[j])) << where << ": " << hud[i] << " / " << hud[j];
+        }
+        ExpectTextsFitTheirBoxes(*Find("UI/HUD"), where);
+    }
+    WinWithMoney(1000);
+    game.Seconds(2.0);
+    for (const glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400), glm::ivec2(1536, 2048)}) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = std::to_string(size.x) + "x" + std::to_string(size.y);
+        const engine::Rect card = ScreenRectOf("UI/WinPage/Panel");
+        EXPECT_TRUE(card.Left() >= 0.0f && card.Right() <= static_cast<float>(size.x) && card.Bottom() >= 0.0f &&
+                    card.Top() <= static_cast<float>(size.y))
+            << where;
+        ExpectTextsFitTheirBoxes(*Find("UI/WinPage"), where);
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+}
+
 // ---- Layering ----------------------------------------------------------------------------------
 
 TEST_F(ScreensLook, IncomesAndFlyingCoinsDrawUnderEveryModal) {

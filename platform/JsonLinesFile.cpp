@@ -1,10 +1,10 @@
 #include "platform/JsonLinesFile.h"
 
-#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/Device.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace platform {
@@ -21,11 +21,9 @@ std::string JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     const std::filesystem::path path = Path();
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << text << '\n';
-    out.flush();
-    if (!out) {
-        if (!writeFailed_) engine::Log::Errorf("{}: cannot append to '{}'; events are lost until it can.", owner_, path.string());
+    std::string error;
+    if (!engine::AppendToRegularFile(path, text + '\n', error)) {
+        if (!writeFailed_) engine::Log::Errorf("{}: cannot append to '{}' ({}); events are lost until it can.", owner_, path.string(), error);
         writeFailed_ = true;
         return {};
     }

@@ -24,6 +24,20 @@ struct Descriptor {
     }
 };
 
+// Writes all of `bytes`; the errno of the failure, or 0.
+int WriteAll(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -104,17 +118,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         error = fmt::format("cannot write {} ({})", temporary.string(), ErrnoText(errno));
         return false;
     }
-    std::size_t written = 0;
-    int failure = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failure = errno;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    int failure = WriteAll(fd, bytes);
     if (failure == 0 && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
     if (failure == 0) {
@@ -126,6 +130,26 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     std::filesystem::remove(temporary, ec);
     return false;
+}
+
+bool AppendToRegularFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+    // O_NONBLOCK: opening a pipe without a reader fails at once instead of waiting for one.
+    Descriptor file;
+    file.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (file.fd < 0) {
+        error = fmt::format("cannot open {} ({})", path.string(), ErrnoText(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = fmt::format("{} is not a regular file", path.string());
+        return false;
+    }
+    if (const int failure = WriteAll(file.fd, bytes); failure != 0) {
+        error = fmt::format("cannot append to {} ({})", path.string(), ErrnoText(failure));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 // - WriteFileAtomically writes beside the target, syncs, then renames over it: a crash or a
 //   full disk in the middle leaves the previous file whole. Every write error is reported,
 //   including the ones a buffered stream would swallow (a short write, a failed close).
-// Both return a reason in `error` when they fail; neither throws.
+// - AppendToRegularFile adds to the end of a regular file (made if absent), never waiting on a
+//   pipe or a device that sits at the path instead, and reports short writes.
+// All return a reason in `error` when they fail; none throws.
 #pragma once
 
 #include <cstddef>
@@ -33,5 +35,7 @@ inline constexpr std::size_t kDefaultFileCap = std::size_t{1} << 20;
 FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes = kDefaultFileCap);
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+bool AppendToRegularFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace engine

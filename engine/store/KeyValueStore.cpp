@@ -457,6 +457,15 @@ struct KeyValueStore::Impl {
             return false;
         }
 
+        // SQLite takes an empty file for a new database; a save truncated to nothing must not pass
+        // in silence.
+        std::error_code sizeError;
+        if (std::filesystem::is_regular_file(path, sizeError) && std::filesystem::file_size(path, sizeError) == 0 &&
+            !sizeError && !HasWalContent(WithSuffix(path, "-wal"))) {
+            Log::Errorf("Key-value store {} is an empty file: if it held a save, that save is lost; starting an empty store",
+                        path.string());
+        }
+
         std::string why;
         OpenResult result = OpenDatabase(why, true);
         if (result == OpenResult::Damaged) {

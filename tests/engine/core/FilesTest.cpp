@@ -89,4 +89,20 @@ TEST(Files, AnAtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(Files, AppendingGoesToRegularFilesOnlyAndNeverWaits) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "records.jsonl";
+    std::string error;
+    ASSERT_TRUE(engine::AppendToRegularFile(path, "one\n", error)) << error;
+    ASSERT_TRUE(engine::AppendToRegularFile(path, "two\n", error)) << error;
+    EXPECT_EQ(engine::ReadRegularFile(path).bytes, "one\ntwo\n");
+
+    const fs::path pipe = dir.Path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    EXPECT_FALSE(engine::AppendToRegularFile(pipe, "x", error)) << "a pipe without a reader is refused at once";
+    EXPECT_FALSE(engine::AppendToRegularFile(dir.Path(), "x", error));
+    EXPECT_FALSE(engine::AppendToRegularFile("/dev/null", "x", error)) << "a device is no record file";
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -28,12 +28,19 @@ public:
     static const std::filesystem::path& Root();
     static std::optional<nlohmann::json> LoadJson(std::string_view name);
 
+    // Settings hold no number outside the 32-bit integer range. A member holding one is removed
+    // (its field keeps the default) with an error naming the asset and the field; such a number
+    // inside a list makes the whole asset unusable (false, with an error: defaults).
+    static bool LimitNumbers(nlohmann::json& settings, std::string_view name);
+
     // Loads a settings type T with `from_json`; missing fields keep T's defaults when from_json is
     // written with value() lookups (every settings reader is). Unreadable fields: see above.
     template <class T>
     static T LoadSettings(std::string_view name) {
         auto json = LoadJson(name);
         if (!json) return T{};
+        // Converting such a number to an int or float field would be undefined, not an error.
+        if (!LimitNumbers(*json, name)) return T{};
         if (T settings{}; Read(*json, settings)) return settings;
         if (!json->is_object()) {
             Log::Errorf("Settings asset '{}' is not an object of fields; using defaults.", name);

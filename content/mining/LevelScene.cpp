@@ -9,6 +9,8 @@
 #include "content/mining/MinerTemplates.h"
 #include "content/mining/MiningArt.h"
 #include "content/mining/MiningVisuals.h"
+#include "content/mining/PickupContent.h"
+#include "content/mining/SkinLooks.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/MeshRenderer.h"
 #include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/UiResources.h"
 #include "game/liveops/LevelCompleteAttributionEvents.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/CameraController.h"
@@ -54,32 +57,18 @@ public:
     std::shared_ptr<game::LevelSettings> settings;
 };
 
-struct SkinSpec {
-    const char* name;
-    game::SkinType type;
-    glm::vec4 color;
-    glm::vec3 emission;
-    int ads;
-};
-
 const std::vector<std::shared_ptr<game::SkinInfo>>& Skins(game::SkinType type) {
+    // The pictures point into the atlas of the moment, which is kept alive with them.
+    static const std::shared_ptr<const engine::SpriteAtlas> atlas = engine::UiResources::Atlas();
     static const auto all = [] {
-        static constexpr SkinSpec kSkins[] = {
-            {"SkinOveralls", game::SkinType::Default, {0.25f, 0.45f, 0.85f, 1}, {0, 0, 0}, 0},
-            {"SkinForest", game::SkinType::Default, {0.25f, 0.62f, 0.30f, 1}, {0, 0, 0}, 1},
-            {"SkinCrimson", game::SkinType::Default, {0.80f, 0.20f, 0.22f, 1}, {0, 0, 0}, 1},
-            {"SkinSunny", game::SkinType::Default, {0.98f, 0.78f, 0.20f, 1}, {0, 0, 0}, 2},
-            {"SkinLava", game::SkinType::Legendary, {0.95f, 0.38f, 0.10f, 1}, {0.45f, 0.12f, 0.0f}, 3},
-            {"SkinFrost", game::SkinType::Legendary, {0.70f, 0.92f, 1.00f, 1}, {0.10f, 0.25f, 0.35f}, 3},
-            {"SkinRoyal", game::SkinType::Legendary, {0.55f, 0.25f, 0.85f, 1}, {0.18f, 0.05f, 0.30f}, 4},
-        };
         std::array<std::vector<std::shared_ptr<game::SkinInfo>>, 2> lists;
-        for (const SkinSpec& plan : kSkins) {
-            auto skin = std::make_shared<game::SkinInfo>(plan.name);
-            skin->type = plan.type;
-            skin->adsForAvailable = plan.ads;
-            skin->skinM = EmissiveMaterial(plan.name, plan.color, plan.emission);
-            lists[static_cast<std::size_t>(plan.type)].push_back(std::move(skin));
+        for (const SkinLook& look : SkinLooks()) {
+            auto skin = std::make_shared<game::SkinInfo>(look.name);
+            skin->type = look.legendary ? game::SkinType::Legendary : game::SkinType::Default;
+            skin->adsForAvailable = look.ads;
+            skin->skinM = EmissiveMaterial(look.name, look.color, look.emission);
+            skin->skinUIView = atlas ? atlas->Find(SkinSpriteName(look)) : nullptr;
+            lists[static_cast<std::size_t>(skin->type)].push_back(std::move(skin));
         }
         return lists;
     }();
@@ -117,13 +106,6 @@ engine::ParticleSettings Effect(int burst, glm::vec2 lifetime, glm::vec2 speed, 
     s.blend = additive ? engine::ParticleBlend::Additive : engine::ParticleBlend::Alpha;
     s.seed = seed;
     return s;
-}
-
-engine::ParticleEmitter* AddEffect(engine::GameObject& parent, const char* name, glm::vec3 position,
-                                   const engine::ParticleSettings& settings) {
-    engine::GameObject* object = engine::GameObject::Create(name, &parent);
-    object->transform().SetLocalPosition(position);
-    return object->AddComponent<engine::ParticleEmitter>(settings);
 }
 
 game::Tool* BuildSlot(engine::GameObject& row, int index) {
@@ -354,6 +336,9 @@ LevelWorld BuildLevelWorld() {
                      {1.0f, 0.55f, 0.15f, 1}, true, 99u));
     world.bonusTool = bonusObject->AddComponent<game::BonusTool>();
     world.bonusTool->hitParticle = bonusObject->FindChild("HitPoint")->GetComponent<engine::ParticleEmitter>();
+
+    BuildGemsController(*world.camera);
+    world.tnt = BuildTnt();
 
     manager->toolsController = world.toolsController;
     manager->bonusTool = world.bonusTool;

@@ -8,7 +8,8 @@
 //                           for the tuning, these templates for the levels and miners, the skins
 //   LevelWorld, BuildLevelWorld   the 3D level: wallet (when none exists yet), lighting, level
 //                           manager, camera rig with its finish mount, the row of five slots
-//                           on a wooden ledge, the bonus tool and the play-area tap
+//                           on a wooden ledge, the bonus tool, the play-area tap, the gems'
+//                           controller and the TNT charge
 //   BuildLevelScene         the world alone as a scene builder (tools, benchmarks); the game's
 //                           "Level" scene adds the screens around the world (content/Scenes.cpp)
 //
@@ -29,6 +30,7 @@ class BonusTool;
 class CameraController;
 class LevelManager;
 class LevelSettings;
+class Tnt;
 class ToolsController;
 }  // namespace game
 
@@ -43,6 +45,7 @@ struct LevelWorld {
     game::BonusTool* bonusTool = nullptr;
     game::CameraController* cameraController = nullptr;
     engine::Camera* camera = nullptr;
+    game::Tnt* tnt = nullptr;  // the rewarded TNT charge, set off by the HUD's offer
 };
 
 // Builds the level's world into the scene being built (or the active one).

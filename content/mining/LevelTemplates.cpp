@@ -123,18 +123,20 @@ void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelPlan& pl
 const std::vector<LevelPlan>& LevelPlans() {
     using T = BlockTier;
     static const std::vector<LevelPlan> plans = {
-        {10, false, T::Dirt, T::Stone, {0.45f, 0.90f, 1.00f, 1}},
+        {10, false, T::Dirt, T::Stone, {0.45f, 0.90f, 1.00f, 1}, {{.block = 2, .side = 1}}},
         {12, false, T::Dirt, T::Coal, {0.70f, 0.45f, 1.00f, 1}},
-        {14, false, T::Dirt, T::Coal, {0.40f, 1.00f, 0.60f, 1}},
+        {14, false, T::Dirt, T::Coal, {0.40f, 1.00f, 0.60f, 1}, {{.block = 3, .side = -1}, {.block = 9, .side = 1}}},
         {16, false, T::Stone, T::Iron, {1.00f, 0.55f, 0.80f, 1}},
         {20, true, T::Gold, T::Crystal, {1.00f, 0.85f, 0.35f, 1}},
-        {18, false, T::Stone, T::Iron, {0.45f, 0.90f, 1.00f, 1}},
+        {18, false, T::Stone, T::Iron, {0.45f, 0.90f, 1.00f, 1},
+         {{.block = 2, .side = 1}, {.block = 8, .side = -1}, {.block = 14, .side = 1}}},
         {20, false, T::Stone, T::Gold, {0.70f, 0.45f, 1.00f, 1}},
-        {22, false, T::Coal, T::Gold, {0.40f, 1.00f, 0.60f, 1}},
+        {22, false, T::Coal, T::Gold, {0.40f, 1.00f, 0.60f, 1}, {{.block = 6, .side = -1}}},
         {24, false, T::Coal, T::Gold, {1.00f, 0.55f, 0.80f, 1}},
-        {26, false, T::Iron, T::Crystal, {0.45f, 0.90f, 1.00f, 1}},
+        {26, false, T::Iron, T::Crystal, {0.45f, 0.90f, 1.00f, 1}, {{.block = 4, .side = 1}, {.block = 17, .side = -1}}},
         {28, false, T::Iron, T::Crystal, {0.70f, 0.45f, 1.00f, 1}},
-        {30, false, T::Stone, T::Crystal, {0.40f, 1.00f, 0.60f, 1}},
+        {30, false, T::Stone, T::Crystal, {0.40f, 1.00f, 0.60f, 1},
+         {{.block = 5, .side = -1}, {.block = 14, .side = 1}, {.block = 24, .side = -1}}},
     };
     return plans;
 }
@@ -158,6 +160,9 @@ void BuildLevel(engine::GameObject& root, int levelIndex, const LevelPlan& plan)
     for (int i = 0; i < plan.blocks; ++i) BuildBlock(*blocks, levelIndex, plan, i);
 
     engine::GameObject* keys = engine::GameObject::Create("Keys", &root);
+    for (std::size_t k = 0; k < plan.keys.size(); ++k)
+        if (!plan.bonus && plan.keys[k].block < plan.blocks)
+            BuildKey(*keys, "Key" + std::to_string(k + 1), plan.keys[k]);
     engine::GameObject* bg = engine::GameObject::Create("Bg", &root);
     BuildBackground(*bg, levelIndex, plan);
 

@@ -4,7 +4,8 @@
 // (block i at height −i, the mining order), the key container "Keys", the cave background "Bg"
 // and the finish point "LastBlock" (the floor below the last block, where the tools, the camera
 // and the boss go). Stacks grow from 10 to 30 blocks; block materials run from dirt to crystal
-// with depth and the money multipliers rise with them; the fifth level is a bonus level.
+// with depth and the money multipliers rise with them; the fifth level is a bonus level. About
+// every second default level hides one to three keys in its blocks; the bonus level has none.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@
 #include <glm/vec4.hpp>
 
 #include "content/mining/MiningArt.h"
+#include "content/mining/PickupContent.h"
 
 namespace engine {
 class GameObject;
@@ -26,6 +28,7 @@ struct LevelPlan {
     BlockTier shallowest = BlockTier::Dirt;  // the top block's material
     BlockTier deepest = BlockTier::Stone;    // the bottom block's material
     glm::vec4 crystalColor{0.4f, 0.9f, 1.0f, 1.0f};  // the background's glowing crystals
+    std::vector<KeyPlacement> keys;  // named "Key1", "Key2" … in this order
 };
 
 const std::vector<LevelPlan>& LevelPlans();

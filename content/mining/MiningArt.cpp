@@ -10,6 +10,8 @@
 #include <glm/geometric.hpp>
 
 #include "content/meshes/Meshes.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/ParticleEmitter.h"
 
 namespace content::mining {
 
@@ -219,6 +221,13 @@ std::shared_ptr<engine::Material> TransparentMaterial(std::string_view name, glm
     auto m = std::make_shared<engine::Material>(engine::ShaderKind::Transparent, std::string(name));
     m->SetColor(color);
     return m;
+}
+
+engine::ParticleEmitter* AddEffect(engine::GameObject& parent, const char* name, glm::vec3 position,
+                                   const engine::ParticleSettings& settings) {
+    engine::GameObject* object = engine::GameObject::Create(name, &parent);
+    object->transform().SetLocalPosition(position);
+    return object->AddComponent<engine::ParticleEmitter>(settings);
 }
 
 }  // namespace content::mining

@@ -7,6 +7,7 @@
 //   GetBlockArt, GetCrackMaterial, GetCrackStageTexture        block looks (built once, shared)
 //   VertexLitMaterial, EmissiveMaterial, TransparentMaterial    material makers
 //   Share, Scatter               a mesh made shareable; the decoration's own seeded generator
+//   AddEffect                    a particle emitter on a new child object
 //
 // Everything here is made on first use and shared by every scene and engine of the process:
 // renderers that share one mesh and one material draw as one batch.
@@ -23,6 +24,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+
+namespace engine {
+class GameObject;
+class ParticleEmitter;
+struct ParticleSettings;
+}  // namespace engine
 
 namespace content::mining {
 
@@ -65,6 +72,10 @@ std::shared_ptr<engine::Material> VertexLitMaterial(std::string_view name);
 // LitFlat tinted `color`, glowing with `emission`.
 std::shared_ptr<engine::Material> EmissiveMaterial(std::string_view name, glm::vec4 color, glm::vec3 emission);
 std::shared_ptr<engine::Material> TransparentMaterial(std::string_view name, glm::vec4 color);
+
+// A child `name` of `parent` at local `position` emitting with `settings`.
+engine::ParticleEmitter* AddEffect(engine::GameObject& parent, const char* name, glm::vec3 position,
+                                   const engine::ParticleSettings& settings);
 
 inline std::shared_ptr<const engine::Mesh> Share(engine::Mesh mesh) {
     return std::make_shared<const engine::Mesh>(std::move(mesh));

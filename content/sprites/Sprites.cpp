@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "content/mining/SkinLooks.h"
 #include "content/sprites/SpriteCanvas.h"
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
@@ -32,7 +33,7 @@ constexpr float kOutline = 5.0f;  // design units (of 100)
 constexpr const char* kBoldFont = engine::FontSet::kBoldPath;
 
 struct SpriteDef {
-    const char* name;
+    std::string name;
     glm::ivec2 size;     // at iconSize 128
     glm::vec4 border;    // 9-slice, at iconSize 128
     std::function<void(Canvas&)> draw;
@@ -306,6 +307,53 @@ std::vector<SpriteDef> Definitions() {
                      c.Fill(Segment({50, 50}, {66, 50}, 6), kInk);
                      c.Fill(Circle({50, 50}, 5), kInk);
                  }});
+    // A bundle of three red sticks tied with rope, its fuse sparking.
+    d.push_back({"tnt", {128, 128}, {},
+                 [](Canvas& c) {
+                     const Paint red{{0.98f, 0.36f, 0.28f, 1}, {0.78f, 0.14f, 0.12f, 1}};
+                     Shape sticks = RoundRect({30, 40}, {12, 28}, 6);
+                     sticks = Union(std::move(sticks), RoundRect({50, 40}, {12, 28}, 6));
+                     sticks = Union(std::move(sticks), RoundRect({70, 40}, {12, 28}, 6));
+                     c.Fill(Segment({50, 68}, {62, 84}, 3), kInk);
+                     c.FillOutlined(sticks, red, kInk, kOutline);
+                     for (float x : {30.0f, 50.0f, 70.0f}) c.Fill(RoundRect({x, 58}, {9, 3}, 1.5f), glm::vec4(1, 1, 1, 0.35f));
+                     c.Fill(RoundRect({50, 30}, {33, 4}, 2), glm::vec4(0.90f, 0.78f, 0.52f, 1));
+                     c.FillRadial({64, 86}, 13, glm::vec4(1.0f, 0.85f, 0.3f, 1.0f), 1.5f);
+                     c.Fill(StarShape({64, 86}, 7, 3), glm::vec4(1.0f, 0.97f, 0.8f, 1.0f));
+                 }});
+    // A white feathered wing, root at the left edge (mirror it for the other side).
+    d.push_back({"wing", {128, 128}, {},
+                 [](Canvas& c) {
+                     Shape wing = Polygon({{6, 50}, {30, 78}, {62, 92}, {94, 90}, {78, 70}, {88, 60}, {68, 48}, {76, 36},
+                                           {50, 30}, {54, 18}, {24, 28}});
+                     c.FillOutlined(Grow(std::move(wing), 2.0f), Paint{kWhite, {0.78f, 0.86f, 0.96f, 1}}, kInk, kOutline);
+                     c.Fill(Segment({22, 52}, {70, 80}, 2.5f), glm::vec4(0.6f, 0.7f, 0.85f, 0.8f));
+                     c.Fill(Segment({22, 44}, {62, 56}, 2.5f), glm::vec4(0.6f, 0.7f, 0.85f, 0.8f));
+                 }});
+    // Each skin's picture: a miner's bust in the skin's overalls under a lamp helmet.
+    for (const mining::SkinLook& look : mining::SkinLooks()) {
+        const glm::vec4 cloth = look.color;
+        const glm::vec3 glow = look.emission;
+        d.push_back({mining::SkinSpriteName(look), {128, 128}, {}, [cloth, glow](Canvas& c) {
+                         const glm::vec4 lit = glm::min(cloth * 1.25f, glm::vec4(1.0f));
+                         if (glow != glm::vec3(0.0f))
+                             c.FillRadial({50, 50}, 48, glm::vec4(glm::min(glow * 2.5f, glm::vec3(1.0f)), 0.9f), 1.2f);
+                         const Shape body = RoundRect({50, 20}, {34, 22}, 12);
+                         const Shape head = Circle({50, 56}, 20);
+                         const Shape helmet = Union(Intersect(Circle({50, 60}, 23), RoundRect({50, 74}, {26, 14}, 0)),
+                                                    RoundRect({50, 60}, {27, 3.5f}, 2));
+                         c.Fill(Grow(Union(Union(body, head), helmet), kOutline), kInk);
+                         c.Fill(body, Paint{lit, glm::vec4(glm::vec3(cloth) * 0.7f, 1.0f)});
+                         c.Fill(RoundRect({38, 26}, {3, 10}, 1.5f), glm::vec4(glm::vec3(cloth) * 0.55f, 1.0f));
+                         c.Fill(RoundRect({62, 26}, {3, 10}, 1.5f), glm::vec4(glm::vec3(cloth) * 0.55f, 1.0f));
+                         c.Fill(head, Paint{{1.0f, 0.86f, 0.70f, 1}, {0.92f, 0.70f, 0.54f, 1}});
+                         c.Fill(Circle({43, 54}, 2.6f), kInk);
+                         c.Fill(Circle({57, 54}, 2.6f), kInk);
+                         c.Fill(Arc({50, 49}, 6, 2.2f, 200, 340), kInk);
+                         c.Fill(helmet, kGold);
+                         c.Fill(Circle({50, 70}, 5.5f), glm::vec4(1.0f, 0.98f, 0.85f, 1.0f));
+                     }});
+    }
     return d;
 }
 

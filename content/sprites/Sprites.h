@@ -8,7 +8,8 @@
 //   "checkbox", "checkbox_checked" (white box, green tick),
 //   "confetti_rect", "confetti_circle", "confetti_triangle", "confetti_ribbon".
 // Coloured icons (draw with a white tint): "coin", "key", "gem", "chest", "ad_badge", "hand",
-//   "lock", "star", "pickaxe", "lightning", "dollar", "house", "shirt", "skull", "clock".
+//   "lock", "star", "pickaxe", "lightning", "dollar", "house", "shirt", "skull", "clock", "tnt",
+//   "wing" (its root at the left), and one "skin_<name>" picture per shipped miner skin.
 // Icons are square; "ad_badge" is 8:5; panels are small and meant to be 9-sliced.
 #pragma once
 

@@ -64,6 +64,8 @@ void LevelManager::SelectSkin() {
         }
         data->SetFirstLoad(false);
     }
+    // A new process starts from the saved choice (the settings hold the current one in memory).
+    if (!s.CurrentSkin) s.CurrentSkin = s.SavedSkin();
     if (!s.CurrentSkin || !s.CurrentSkin->IsAvailable()) {
         if (s.defaultSkins.empty()) {
             engine::Log::Error("LevelManager: the level settings list no default skin.");

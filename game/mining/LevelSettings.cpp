@@ -37,6 +37,20 @@ const std::vector<engine::Ref<engine::GameObject>>& LevelSettings::Tools() const
 float LevelSettings::ToolDefaultMineSpeed() const { return RaiseByLevel(toolDefaultMineSpeed, SpeedLevel()); }
 float LevelSettings::ToolAccelerationMineSpeed() const { return RaiseByLevel(toolAccelerationMineSpeed, SpeedLevel()); }
 
+void LevelSettings::SelectSkin(std::shared_ptr<SkinInfo> skin) {
+    if (skin) Store().SetString(SELECTED_SKIN_PREFS_KEY, skin->Name());
+    CurrentSkin = std::move(skin);
+}
+
+std::shared_ptr<SkinInfo> LevelSettings::SavedSkin() const {
+    const std::string name = Store().GetString(SELECTED_SKIN_PREFS_KEY, "");
+    if (name.empty()) return nullptr;
+    for (const auto* list : {&defaultSkins, &legendarySkins})
+        for (const auto& skin : *list)
+            if (skin && skin->Name() == name) return skin;
+    return nullptr;
+}
+
 int LevelSettings::ToolLevel() const { return StoredCount(TOOL_LEVEL_PREFS_KEY); }
 void LevelSettings::SetToolLevel(int value) { Store().SetInt(TOOL_LEVEL_PREFS_KEY, value); }
 int LevelSettings::SpeedLevel() const { return StoredCount(SPEED_LEVEL_PREFS_KEY); }

@@ -40,10 +40,16 @@ public:
     static constexpr std::string_view TOOL_LEVEL_PREFS_KEY = "ToolLevel";
     static constexpr std::string_view SPEED_LEVEL_PREFS_KEY = "SpeedLevel";
     static constexpr std::string_view EARNED_LEVEL_PREFS_KEY = "EarnedLevel";
+    // The name of the skin the player chose last, so the choice outlives the process.
+    static constexpr std::string_view SELECTED_SKIN_PREFS_KEY = "SelectedSkin";
 
     // ---- Run-time choices (memory only) ----
     int CurrentVisualVariation = 0;
     std::shared_ptr<SkinInfo> CurrentSkin;
+    // Makes `skin` the current one and saves its name.
+    void SelectSkin(std::shared_ptr<SkinInfo> skin);
+    // The saved choice among both lists, or nullptr (none saved, or no longer listed).
+    std::shared_ptr<SkinInfo> SavedSkin() const;
 
     // ---- Tuning (assets/LevelSettings.json) ----
     float basePlatformHealth = 100.0f;

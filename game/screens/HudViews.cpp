@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/liveops/ABTestVariables.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/LevelManager.h"
 #include "game/mining/MiningServices.h"
@@ -138,6 +139,33 @@ void KeysCountDisplay::UpdateKeyCountDisplay() {
     const int keys = data ? data->Keys() : 0;
     for (std::size_t i = 0; i < keyImages.size(); ++i)
         if (engine::Image* image = keyImages[i].Get()) image->color = static_cast<int>(i) < keys ? uikit::theme::kText : uikit::theme::kUnlit;
+}
+
+// ---- GemsCounterView ---------------------------------------------------------------------------
+
+void GemsCounterView::Awake() { TakeOwn(countDisplay, gameObject()); }
+
+void GemsCounterView::Start() {
+    if (!ABTestVariables::GemsEnabled) {
+        engine::GameObject* hidden = badge.Get() ? badge.Get() : gameObject();
+        hidden->SetActive(false);
+        return;
+    }
+    UpdateGamesCountInfo();
+    if (PrefsValueManager* wallet = PrefsValueManager::Instance()) {
+        wallet->OnGemsCountChanged.Add(this, &GemsCounterView::UpdateGamesCountInfo);
+        subscribed_ = true;
+    }
+}
+
+void GemsCounterView::OnDestroy() {
+    if (PrefsValueManager* wallet = PrefsValueManager::Instance(); wallet && subscribed_)
+        wallet->OnGemsCountChanged.Remove(this, &GemsCounterView::UpdateGamesCountInfo);
+}
+
+void GemsCounterView::UpdateGamesCountInfo() {
+    const PrefsValueManager* wallet = PrefsValueManager::Instance();
+    if (engine::Text* text = countDisplay.Get(); text && wallet) text->SetText(std::to_string(wallet->GemsCount()));
 }
 
 // ---- ButtonClickImpact -------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 // MoneyView (wallet values in the short form; MoneyView also floats the exact change, changes in
 // quick succession summed into one label),
 // ProgressBarView (the block group's destroyed share), KeysCountDisplay (white keys held, grey
-// keys missing), ButtonClickImpact (click sound and a light haptic on a button).
+// keys missing), GemsCounterView (the wallet's gems while the gems switch is on; hidden otherwise),
+// ButtonClickImpact (click sound and a light haptic on a button).
 //
 // The wallet outlives the scene, so views that listen to it unsubscribe when destroyed.
 #pragma once
@@ -91,6 +92,22 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+};
+
+class GemsCounterView final : public engine::Component {
+public:
+    engine::Ref<engine::Text> countDisplay;
+    // The object to hide with gems off (the counter's whole badge); defaults to its own object.
+    engine::Ref<engine::GameObject> badge;
+    void UpdateGamesCountInfo();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool subscribed_ = false;
 };
 
 class ButtonClickImpact final : public engine::Component {

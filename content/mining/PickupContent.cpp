@@ -91,9 +91,10 @@ void BuildKey(engine::GameObject& keys, const std::string& name, const KeyPlacem
     key->transform().SetLocalPosition({0.62f * placement.side, 0.1f - static_cast<float>(placement.block), -1.3f});
     key->transform().SetLocalEulerAngles({0.0f, 0.0f, 20.0f * placement.side});
     engine::GameObject* model = engine::GameObject::Create("Model", key);
+    model->transform().SetLocalScale(glm::vec3(0.7f));
     model->AddComponent<engine::MeshRenderer>(KeyMesh(), material);
     auto* touch = key->AddComponent<engine::BoxCollider>();
-    touch->size = {0.9f, 0.6f, 0.6f};
+    touch->size = {0.7f, 0.5f, 0.5f};
     engine::ParticleEmitter* sparkle =
         AddEffect(*key, "PickUp", {0.0f, 0.0f, 0.0f}, Burst(kKeyGold, {1, 1, 1, 1}, 24, 11u));
     auto* component = key->AddComponent<game::Key>();

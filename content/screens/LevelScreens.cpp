@@ -8,6 +8,8 @@
 
 #include "content/boss/BossContent.h"
 #include "content/mining/LevelScene.h"
+#include "content/screens/MetaScreens.h"
+#include "content/screens/ScreenParts.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +27,7 @@
 #include "game/screens/HudViews.h"
 #include "game/screens/NoInternetPanel.h"
 #include "game/screens/PageBoss.h"
+#include "game/screens/PageChests.h"
 #include "game/screens/PageWin.h"
 #include "game/screens/ToolUIView.h"
 #include "game/screens/Tutorial.h"
@@ -37,6 +40,20 @@
 #include "uikit/Widgets.h"
 
 namespace content {
+
+engine::Button* WithClick(engine::Button* button) {
+    button->gameObject()->AddComponent<game::ButtonClickImpact>();
+    return button;
+}
+
+engine::GameObject* PageObject(engine::GameObject* root, const char* name) {
+    engine::RectTransform* rect = engine::CreateUiObject(name, root);
+    rect->SetStretch();
+    rect->gameObject()->AddComponent<engine::CanvasGroup>();
+    return rect->gameObject();
+}
+
+engine::CanvasGroup* GroupOf(engine::Component* c) { return c->gameObject()->AddComponent<engine::CanvasGroup>(); }
 
 namespace {
 
@@ -51,12 +68,6 @@ using uikit::AddShape;
 using uikit::ButtonKind;
 using uikit::RectOf;
 namespace theme = uikit::theme;
-
-// The click sound and haptic every button of the level gives.
-engine::Button* WithClick(engine::Button* button) {
-    button->gameObject()->AddComponent<game::ButtonClickImpact>();
-    return button;
-}
 
 // A label template and a pool of its copies on `owner`, drifting from `from` to `to` (canvas units
 // from the owner's centre).
@@ -239,13 +250,6 @@ game::EarnedMoneyViewController* BuildEarnedMoney(engine::GameObject* root) {
 
 // ---- Pages -------------------------------------------------------------------------------------
 
-engine::GameObject* PageObject(engine::GameObject* root, const char* name) {
-    engine::RectTransform* rect = engine::CreateUiObject(name, root);
-    rect->SetStretch();
-    rect->gameObject()->AddComponent<engine::CanvasGroup>();
-    return rect->gameObject();
-}
-
 game::PageBoss* BuildBossPage(engine::GameObject* root) {
     engine::GameObject* page = PageObject(root, "BossPage");
     engine::Image* area = AddShape(page, "TapArea", theme::kClear);
@@ -298,8 +302,6 @@ game::PageBonusLevel* BuildBonusPage(engine::GameObject* root) {
     page->SetActive(false);
     return bonus;
 }
-
-engine::CanvasGroup* GroupOf(engine::Component* c) { return c->gameObject()->AddComponent<engine::CanvasGroup>(); }
 
 game::AdWheel* BuildWheel(engine::GameObject* parent) {
     engine::RectTransform* rect = engine::CreateUiObject("Wheel", parent);
@@ -594,6 +596,7 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     game::EarnedMoneyViewController* incomes = BuildEarnedMoney(root);
     game::PageBoss* boss = BuildBossPage(root);
     game::PageWin* win = BuildWinPage(root);
+    game::PageChests* chests = BuildMetaScreens(root, hud, world);
     engine::GameObject* badgeTemplate = BuildBadgeTemplate(root);
     engine::GameObject* notice = BuildInterstitialNotice(root);
     BuildNoInternetPanel(root);
@@ -605,6 +608,7 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     ui->pageBonusLevel = bonus;
     ui->pageBoss = boss;
     ui->pageWin = win;
+    ui->pageChests = chests;
     ui->toolUIViewTemplate = badgeTemplate;
     ui->toolsViewContainer = badges->gameObject();
     ui->InterstitialAdPopup = notice;

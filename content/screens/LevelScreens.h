@@ -9,6 +9,8 @@
 //   UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton                 freeze the wheel, rewarded ad
 //   UI/WinPage/Panel/ClaimButton                                      the plain claim (after 1.5 s)
 //   UI/WinPage/Panel/NextButton                                       loads the next level
+// The chests and skins pages, the new-skin popup, the gem counter, the skins button and the TNT
+// offer: content/screens/MetaScreens.h.
 // Readable: UI/HUD/TopBar/LevelPill/LevelText, UI/HUD/TopBar/ProgressBar/Fill,
 // UI/HUD/TopBar/Money/MoneyText, UI/HUD/TopBar/Blocks/BlocksText, UI/HUD/TopBar/Keys,
 // UI/HUD/<Button>/Price and /Level and /AdBadge, UI/WinPage/Panel/WheelPanel/Wheel,

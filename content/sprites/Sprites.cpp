@@ -330,6 +330,19 @@ std::vector<SpriteDef> Definitions() {
                      c.Fill(Segment({22, 52}, {70, 80}, 2.5f), glm::vec4(0.6f, 0.7f, 0.85f, 0.8f));
                      c.Fill(Segment({22, 44}, {62, 56}, 2.5f), glm::vec4(0.6f, 0.7f, 0.85f, 0.8f));
                  }});
+    // A skin's slot on the skins page, plain and chosen (a gold rim with a glow inside).
+    d.push_back({"skin_slot", {64, 64}, {26, 26, 26, 26},
+                 [](Canvas& c) {
+                     c.Fill(RoundRect({32, 32}, {30, 30}, 18), glm::vec4(0.07f, 0.05f, 0.11f, 1.0f));
+                     c.Fill(RoundRect({32, 32}, {26, 26}, 15), Paint{{0.24f, 0.20f, 0.34f, 1}, {0.15f, 0.12f, 0.22f, 1}});
+                 },
+                 {64, 64}});
+    d.push_back({"skin_slot_selected", {64, 64}, {26, 26, 26, 26},
+                 [](Canvas& c) {
+                     c.Fill(RoundRect({32, 32}, {30, 30}, 18), Paint{{1.0f, 0.90f, 0.40f, 1}, {0.95f, 0.62f, 0.12f, 1}});
+                     c.Fill(RoundRect({32, 32}, {24, 24}, 13), Paint{{0.40f, 0.30f, 0.52f, 1}, {0.24f, 0.17f, 0.34f, 1}});
+                 },
+                 {64, 64}});
     // Each skin's picture: a miner's bust in the skin's overalls under a lamp helmet.
     for (const mining::SkinLook& look : mining::SkinLooks()) {
         const glm::vec4 cloth = look.color;

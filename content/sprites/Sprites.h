@@ -9,7 +9,8 @@
 //   "confetti_rect", "confetti_circle", "confetti_triangle", "confetti_ribbon".
 // Coloured icons (draw with a white tint): "coin", "key", "gem", "chest", "ad_badge", "hand",
 //   "lock", "star", "pickaxe", "lightning", "dollar", "house", "shirt", "skull", "clock", "tnt",
-//   "wing" (its root at the left), and one "skin_<name>" picture per shipped miner skin.
+//   "wing" (its root at the left), and one "skin_<name>" picture per shipped miner skin;
+//   "skin_slot" and "skin_slot_selected", a skin button's card (9-sliced, coloured).
 // Icons are square; "ad_badge" is 8:5; panels are small and meant to be 9-sliced.
 #pragma once
 

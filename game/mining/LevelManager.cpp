@@ -96,6 +96,10 @@ void LevelManager::LoadLevel() {
     CurrentLevelType = level->isBonusLevel ? LevelType::Bonus : LevelType::Default;
     BlocksGroup* copy = engine::Instantiate(level);
     if (!copy) return;
+    // Templates are registered under folder-like names ("Mining/Level01"); the copy takes the last
+    // part, so automation paths to it ("Level01/Keys/Key1") stay plain.
+    if (const std::string& name = copy->gameObject()->Name(); name.find('/') != std::string::npos)
+        copy->gameObject()->SetName(name.substr(name.rfind('/') + 1));
     copy->transform().SetPosition(glm::vec3(0.0f));
     copy->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     currentBlocksGroup_ = copy;

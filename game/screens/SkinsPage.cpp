@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MeshRenderer.h"
@@ -55,6 +56,8 @@ void NewSkinPanel::Open(const std::shared_ptr<SkinInfo>& newSkinInfo) {
     shownSkin_ = newSkinInfo ? newSkinInfo->Name() : std::string();
     if (engine::MeshRenderer* mesh = newSkinPreviewMesh.Get(); mesh && newSkinInfo && newSkinInfo->SkinM())
         mesh->SetSharedMaterial(newSkinInfo->SkinM());
+    if (engine::Image* picture = newSkinPicture.Get(); picture && newSkinInfo && newSkinInfo->SkinUIView())
+        picture->SetSprite(newSkinInfo->SkinUIView());
     engine::Image* popup = newSkinPopup.Get();
     if (!popup) return;
     engine::Transform* t = &popup->transform();
@@ -201,16 +204,16 @@ void SkinsPage::ShowDefaultSkins() {
     currentSkinsType = SkinsType::Default;
     if (engine::GameObject* page = defaultPage.Get()) page->SetActive(true);
     if (engine::GameObject* page = legendaryPage.Get()) page->SetActive(false);
-    if (engine::Image* tab = defaultTab.Get()) tab->color = BuySkinButton::kAvailableColor;
-    if (engine::Image* tab = legendaryTab.Get()) tab->color = BuySkinButton::kLockedColor;
+    if (engine::GameObject* mark = defaultTabMark.Get()) mark->SetActive(true);
+    if (engine::GameObject* mark = legendaryTabMark.Get()) mark->SetActive(false);
 }
 
 void SkinsPage::ShowLegendarySkins() {
     currentSkinsType = SkinsType::Legendary;
     if (engine::GameObject* page = defaultPage.Get()) page->SetActive(false);
     if (engine::GameObject* page = legendaryPage.Get()) page->SetActive(true);
-    if (engine::Image* tab = defaultTab.Get()) tab->color = BuySkinButton::kLockedColor;
-    if (engine::Image* tab = legendaryTab.Get()) tab->color = BuySkinButton::kAvailableColor;
+    if (engine::GameObject* mark = defaultTabMark.Get()) mark->SetActive(false);
+    if (engine::GameObject* mark = legendaryTabMark.Get()) mark->SetActive(true);
 }
 
 bool SkinsPage::IsOpen() const { return gameObject()->ActiveSelf(); }
@@ -221,6 +224,10 @@ void SkinsPage::Open() {
     SetUpButtons();
     UpdateBuySkinsButtonsView();
     if (engine::GameObject* stage = previewStage.Get()) stage->SetActive(true);
+    if (engine::CanvasGroup* covered = coveredPage.Get()) {
+        coveredAlpha_ = covered->alpha;
+        covered->alpha = 0.0f;
+    }
     ForEachSlot(&Tool::DisableInteract);
     lastTimeScale = engine::Time::TimeScale();
     engine::Time::SetTimeScale(0.0f);
@@ -231,6 +238,7 @@ void SkinsPage::Close() {
     if (!IsOpen()) return;
     if (NewSkinPanel* panel = newSkinPanel.Get(); panel && panel->gameObject()->ActiveSelf()) panel->Close();
     if (engine::GameObject* stage = previewStage.Get()) stage->SetActive(false);
+    if (engine::CanvasGroup* covered = coveredPage.Get()) covered->alpha = coveredAlpha_;
     gameObject()->SetActive(false);
     ForEachSlot(&Tool::EnableInteract);
     engine::Time::SetTimeScale(lastTimeScale);

@@ -22,6 +22,7 @@
 
 namespace engine {
 class Animator;
+class CanvasGroup;
 class Image;
 class MeshRenderer;
 class Text;
@@ -39,6 +40,9 @@ public:
     // ---- Editor fields ----
     engine::Ref<engine::MeshRenderer> newSkinPreviewMesh;
     engine::Ref<engine::Image> newSkinPopup;
+    // The skin's picture in the popup (screen UI draws over the 3D world, so the popup shows the
+    // picture; the mesh, when set, gets the material as well).
+    engine::Ref<engine::Image> newSkinPicture;
     // The 3D stage that shows the preview mesh; shown and hidden with the panel.
     engine::Ref<engine::GameObject> previewStage;
 
@@ -103,9 +107,12 @@ public:
     engine::Ref<engine::GameObject> selectedSkinPreviewModel;
     // The 3D stage of the preview model, shown while the page is open.
     engine::Ref<engine::GameObject> previewStage;
-    // The tab buttons' pictures: lit for the visible tab, dimmed for the other.
-    engine::Ref<engine::Image> defaultTab;
-    engine::Ref<engine::Image> legendaryTab;
+    // The page under this one (the HUD), hidden while this one is open: screen UI draws over the
+    // 3D preview, so nothing of it may show through the preview's window.
+    engine::Ref<engine::CanvasGroup> coveredPage;
+    // The marks under the tab buttons: shown under the visible tab.
+    engine::Ref<engine::GameObject> defaultTabMark;
+    engine::Ref<engine::GameObject> legendaryTabMark;
 
     float previewModelAngle = 0.0f;
     SkinsType currentSkinsType = SkinsType::Default;
@@ -135,6 +142,7 @@ private:
     std::vector<engine::Ref<BuySkinButton>> defaultButtons;
     std::vector<engine::Ref<BuySkinButton>> legendaryButtons;
     bool setUp_ = false;
+    float coveredAlpha_ = 1.0f;
 };
 
 // Turns the skins page's preview while the pointer drags over the element it sits on.

@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/services/NetworkManager.h"
+#include "game/liveops/ABTestVariables.h"
 #include "platform/ads/AdsCommand.h"
 
 namespace app {
@@ -150,6 +151,37 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
             scenes->ChangeScene(name, false);
         }
         return json{{"scene", e.ActiveScene().Name()}};
+    });
+    AddCommand("switches", [](const json& cmd) {
+        // The remote switches, by their remote-config names. A later remote answer may overwrite
+        // them; a level reads most of them when it loads, so set them before loading one.
+        struct Switch {
+            const char* name;
+            bool* value;
+        };
+        const Switch table[] = {
+            {"gems_enabled", &game::ABTestVariables::GemsEnabled},
+            {"is_rw_destroy_flying", &game::ABTestVariables::RwDestroyFlyingEnabled},
+            {"is_rw_chests_enabled", &game::ABTestVariables::RwChestsEnabled},
+            {"show_no_internet", &game::ABTestVariables::ShowNoInternet},
+        };
+        if (cmd.contains("set")) {
+            const json& set = cmd["set"];
+            if (!set.is_object()) throw CommandError("\"set\" must be an object of switch names and booleans");
+            for (const auto& [key, value] : set.items()) {
+                const Switch* found = nullptr;
+                for (const Switch& s : table)
+                    if (key == s.name) found = &s;
+                if (!found) throw CommandError("unknown switch '" + key + "'");
+                if (!value.is_boolean()) throw CommandError("switch '" + key + "' takes true or false");
+            }
+            for (const auto& [key, value] : set.items())
+                for (const Switch& s : table)
+                    if (key == s.name) *s.value = value.get<bool>();
+        }
+        json reply;
+        for (const Switch& s : table) reply[s.name] = *s.value;
+        return reply;
     });
     AddCommand("find", [&e](const json& cmd) { return json{{"object", describe(requireObject(e, cmd), 0)}}; });
     AddCommand("dump", [&e](const json& cmd) {

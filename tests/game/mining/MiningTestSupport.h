@@ -15,6 +15,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/liveops/ABTestVariables.h"
 #include "game/mining/BlocksGroup.h"
+#include "game/mining/DeveloperSettings.h"
 #include "game/mining/LevelManager.h"
 #include "game/mining/PrefsValueManager.h"
 #include "game/mining/Tool.h"
@@ -28,12 +29,17 @@ namespace miningtest {
 // One running game over a data folder; a second game over the same folder is a restart.
 class Game {
 public:
-    explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7) {
-        const app::Options options = testsupport::OfflineHeadless(dataDir, seed);
+    // `developer`: the developer shortcuts (the Q key breaks three blocks), as --developer.
+    explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7, bool developer = false) {
+        app::Options options = testsupport::OfflineHeadless(dataDir, seed);
+        options.developer = developer;
         runtime = std::make_unique<app::Runtime>(options);
         automation = std::make_unique<app::Automation>(*runtime);
     }
-    ~Game() { game::ABTestVariables::ResetProcessState(); }
+    ~Game() {
+        game::ABTestVariables::ResetProcessState();
+        game::DeveloperSettings::enabled = false;
+    }
 
     // Boots and runs until the level has played its first frames. The boot waits for the
     // outside services to answer (here: to fail to connect) on their own threads, so it may take
@@ -66,6 +72,13 @@ public:
     std::string Text(const std::string& path) {
         nlohmann::json r = Send({{"cmd", "find"}, {"path", path}});
         return r["ok"] && r["object"].contains("text") ? r["object"]["text"].get<std::string>() : std::string();
+    }
+    // The ads manager's view: a rewarded ad has loaded and can be shown now.
+    bool RewardedAdReady() {
+        const nlohmann::json reply = Send({{"cmd", "find"}, {"path", "AdsManager"}});
+        for (const nlohmann::json& c : reply["object"]["components"])
+            if (c["type"] == "AdsManager") return c.value("isRewardAdReady", false);
+        return false;
     }
     // Steps a quarter second at a time until `done`, for at most `seconds` of game time.
     template <class F>

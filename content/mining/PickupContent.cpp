@@ -108,6 +108,7 @@ game::GemsController* BuildGemsController(engine::Camera& camera) {
 
     engine::GameObject* gem = engine::GameObject::Create("Gem", root);
     engine::GameObject* model = engine::GameObject::Create("Model", gem);
+    model->transform().SetLocalScale(glm::vec3(0.75f));
     model->AddComponent<engine::MeshRenderer>(GemMesh(), material);
     auto* touch = gem->AddComponent<engine::SphereCollider>();
     touch->radius = 0.4f;

@@ -88,9 +88,9 @@ void BuildTntOffer(engine::GameObject* hud, game::Tnt* tnt) {
     auto* display = layer->gameObject()->AddComponent<game::DestroyBlocksRewardDisplay>();
     display->tnt = tnt;
 
-    // The plain offer pops in beside the stack, above the purchase row.
+    // The plain offer pops in at the upper left, clear of the miners' badges and the hint line.
     engine::Button* plain = WithClick(uikit::AddIconButton(layer->gameObject(), "TntButton", "tnt", ButtonKind::Offer));
-    RectOf(plain)->Place({0.5f, 0.5f}, {170.0f, 170.0f}, {-370.0f, -250.0f});
+    RectOf(plain)->Place({0.5f, 0.5f}, {170.0f, 170.0f}, {-390.0f, 330.0f});
     display->fillImage = AddTimerRing(plain->gameObject());
     engine::Image* ad = AddBadge(plain->gameObject(), "AdBadge", "AD", theme::kOfferLip);
     RectOf(ad)->Place({1.0f, 1.0f}, {64.0f, 36.0f}, {14.0f, 10.0f});

@@ -73,13 +73,16 @@ public:
         nlohmann::json r = Send({{"cmd", "find"}, {"path", path}});
         return r["ok"] && r["object"].contains("text") ? r["object"]["text"].get<std::string>() : std::string();
     }
-    // The ads manager's view: a rewarded ad has loaded and can be shown now.
+    // The mediation's view: a rewarded ad has loaded and a request now would show it.
     bool RewardedAdReady() {
-        const nlohmann::json reply = Send({{"cmd", "find"}, {"path", "AdsManager"}});
+        const nlohmann::json reply = Send({{"cmd", "find"}, {"path", "LumoraSDK/LMMediationSdk"}});
         for (const nlohmann::json& c : reply["object"]["components"])
-            if (c["type"] == "AdsManager") return c.value("isRewardAdReady", false);
+            if (c["type"] == "LMMediationSdk") return c.value("rewardedReady", false);
         return false;
     }
+    // The next rewarded ad shown plays out as `outcome` ("watch_to_end", "close_early"), instead of
+    // the stand-in's own chance of failing to display.
+    void NextRewarded(const char* outcome) { Send({{"cmd", "ads"}, {"format", "rewarded"}, {"outcomes", {outcome}}}); }
     // Steps a quarter second at a time until `done`, for at most `seconds` of game time.
     template <class F>
     bool Within(double seconds, F done) {

@@ -97,8 +97,10 @@ TEST_F(Chests, KeysOpenChestsTheOfferAddsKeysTheBestPrizeIsWonAndTheDoubledClaim
         EXPECT_EQ(game.Int("Keys"), 0);
 
         ASSERT_TRUE(game.Within(30, [&] { return game.RewardedAdReady(); }));
+        game.NextRewarded("watch_to_end");
         ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", "UI/ChestsPage/Card/MoreKeys/GetKeysButton"}})["ok"]);
-        ASSERT_TRUE(game.Within(40, [&] { return game.Int("Keys") == 3; })) << "three keys for the ad";
+        ASSERT_TRUE(game.Within(40, [&] { return game.Int("Keys") == 3; }))
+            << "three keys for the ad";
         game.Send({{"cmd", "advance"}, {"seconds", 0.6}});
         EXPECT_FALSE(game.Active("UI/ChestsPage/Card/MoreKeys"));
         EXPECT_EQ(Alpha(game, "UI/ChestsPage/Card/Keys"), 1.0f) << "the keys come back";
@@ -118,6 +120,7 @@ TEST_F(Chests, KeysOpenChestsTheOfferAddsKeysTheBestPrizeIsWonAndTheDoubledClaim
     EXPECT_EQ(game.Text(std::string(kClaim) + "/Total"), std::to_string(expected));
     ASSERT_TRUE(game.Within(30, [&] { return game.RewardedAdReady(); }));
     const int money = game.Int("Money");
+    game.NextRewarded("watch_to_end");
     ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", kClaim2x}})["ok"]);
     ASSERT_TRUE(game.Within(40, [&] { return game.Active("UI/WinPage"); })) << "the win page follows";
     EXPECT_EQ(game.Int("Money"), money + 2 * expected);

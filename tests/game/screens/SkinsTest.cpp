@@ -40,6 +40,7 @@ protected:
     // Taps the button and lets the ad stand-in play the rewarded ad to its end.
     static void WatchAdFor(Game& game, const std::string& button) {
         ASSERT_TRUE(game.Within(30, [&] { return game.RewardedAdReady(); })) << "a rewarded ad loaded";
+        game.NextRewarded("watch_to_end");
         ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", button}})["ok"]);
         ASSERT_TRUE(game.Within(40, [&] {
             return game.Send({{"cmd", "ads"}})["fullScreen"] == nullptr &&

@@ -41,8 +41,10 @@ protected:
     void BreakThree() { Send({{"cmd", "key"}, {"key", "q"}}); }
     int BlockIndex() { return game->Group().blockIndex; }
     // Taps the offer once it can be taken and waits for the ad's answer.
-    void TakeOffer() {
+    void TakeOffer(const char* outcome) {
         Advance(0.5);  // past the plain button's pop-in
+        ASSERT_TRUE(game->Within(30, [&] { return game->RewardedAdReady(); }));
+        game->NextRewarded(outcome);
         ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", Button()}})["ok"]);
         game->Within(40, [&] { return Send({{"cmd", "ads"}})["fullScreen"] == nullptr && !Offered(); });
     }
@@ -77,13 +79,12 @@ TEST_P(TntOffer, ShowsOnlyAfterFortySecondsAndThreeBlocksAndHidesAfterFive) {
 
 TEST_P(TntOffer, AWatchedAdBreaksThreeBlocksAndPaysThemAClosedOneBreaksNone) {
     struct Case {
-        const char* viewer;
+        const char* viewer;  // the ad's outcome
         int broken;
     };
     int offers = 0;
     for (const Case c : {Case{"close_early", 0}, Case{"watch_to_end", 3}}) {
         SCOPED_TRACE(c.viewer);
-        ASSERT_TRUE(Send({{"cmd", "ads"}, {"viewer", c.viewer}})["ok"]);
         BreakThree();
         ASSERT_TRUE(game->Within(90, [&] { return Offered(); }));
         ++offers;
@@ -94,7 +95,7 @@ TEST_P(TntOffer, AWatchedAdBreaksThreeBlocksAndPaysThemAClosedOneBreaksNone) {
         for (int i = index; i < index + c.broken; ++i)
             pay += static_cast<int>(game->Group().Blocks()[static_cast<std::size_t>(i)]->MoneyMultiplier() *
                                     static_cast<float>(game->Level().Settings()->moneyForBrokenBlock));
-        TakeOffer();
+        TakeOffer(c.viewer);
         EXPECT_EQ(BlockIndex() - index, c.broken);
         EXPECT_EQ(game->Int("BlocksCount") - blocks, 20 * c.broken);
         EXPECT_GE(game->Int("Money") - money, pay) << "the blocks pay (and any miner's strikes)";

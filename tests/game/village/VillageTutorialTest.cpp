@@ -97,7 +97,9 @@ TEST_F(VillageWalkthrough, BuyThenThrowBlocksAndLeavingEarlyShowsItAgain) {
 
     // Buy: the pointer moves to the building; with no blocks to lay it is done 0.5 s later.
     ASSERT_TRUE(game->WalkTo(kCottagePoint, 0.3f));
-    ASSERT_TRUE(game->game.Within(5, [&] { return game->Int("CottagePoint_Cost") == 0; }));
+    // Frame by frame: the 0.5 s below count from the purchase itself.
+    for (int frame = 0; frame < 300 && game->Int("CottagePoint_Cost") != 0; ++frame) game->Frames(1);
+    ASSERT_EQ(game->Int("CottagePoint_Cost"), 0);
     game->Frames(2);
     EXPECT_EQ(Caption(), "Throw blocks");
     EXPECT_NEAR(glm::length(game->Position("WorldPointer") - game->Position("Buildings/Cottage")), 0.0f, 0.01f);

@@ -43,104 +43,45 @@
 #include "uikit/SettingsToggleButton.h"
 #include "uikit/StartScreen.h"
 #include "uikit/SwipeToMoveHandAnimation.h"
+#include "uikit/Theme.h"
+#include "uikit/Widgets.h"
 
 namespace content {
 
 namespace {
 
-// ---- Palette ----------------------------------------------------------------------------------
+// Colours and elements come from the UI kit's theme and builders; the stage's materials below are
+// the only colours of its own (3D art, like the mining level's).
+namespace theme = uikit::theme;
+using uikit::RectOf;
 
-constexpr glm::vec4 kCave{0.13f, 0.12f, 0.19f, 1.0f};       // camera background
-constexpr glm::vec4 kFloor{0.36f, 0.30f, 0.28f, 1.0f};
-constexpr glm::vec4 kWall{0.24f, 0.20f, 0.29f, 1.0f};
-constexpr glm::vec4 kPanelBody{0.18f, 0.22f, 0.36f, 0.97f};
-constexpr glm::vec4 kPanelHeader{0.31f, 0.39f, 0.62f, 1.0f};
-constexpr glm::vec4 kHudDark{0.08f, 0.08f, 0.13f, 0.85f};
-constexpr glm::vec4 kGreen{0.30f, 0.78f, 0.35f, 1.0f};
-constexpr glm::vec4 kGold{1.0f, 0.80f, 0.25f, 1.0f};
-constexpr glm::vec4 kCyan{0.30f, 0.85f, 0.95f, 1.0f};
-constexpr glm::vec4 kPurple{0.56f, 0.36f, 0.86f, 1.0f};
-constexpr glm::vec4 kCream{0.97f, 0.95f, 0.88f, 0.96f};
-constexpr glm::vec4 kInk{0.15f, 0.13f, 0.22f, 1.0f};
-constexpr glm::vec4 kWhite{1.0f};
-constexpr glm::vec4 kOutline{0.05f, 0.03f, 0.08f, 1.0f};
-constexpr glm::vec4 kAddYellow{1.0f, 0.88f, 0.25f, 1.0f};
-constexpr glm::vec4 kRemoveRed{1.0f, 0.42f, 0.36f, 1.0f};
+constexpr glm::vec4 kStageCave{0.13f, 0.12f, 0.19f, 1.0f};  // camera background
+constexpr glm::vec4 kStageFloor{0.36f, 0.30f, 0.28f, 1.0f};
+constexpr glm::vec4 kStageWall{0.24f, 0.20f, 0.29f, 1.0f};
 
-// ---- Screen building --------------------------------------------------------------------------
-
-engine::RectTransform* Rect(const char* name, engine::GameObject* parent) { return engine::CreateUiObject(name, parent); }
-
-engine::RectTransform* Place(engine::RectTransform* rect, glm::vec2 anchor, glm::vec2 size, glm::vec2 position = {}) {
-    rect->Place(anchor, size, position);
-    return rect;
-}
-
-engine::Image* AddImage(engine::RectTransform* rect, const char* sprite, glm::vec4 color, bool sliced = false) {
-    auto* img = rect->gameObject()->AddComponent<engine::Image>(sprite);
-    img->color = color;
-    if (sliced) img->type = engine::Image::Type::Sliced;
-    return img;
-}
-
-engine::Image* AddIcon(engine::RectTransform* rect, const char* sprite, glm::vec4 color = kWhite) {
-    auto* img = AddImage(rect, sprite, color);
-    img->preserveAspect = true;
-    img->raycastTarget = false;
-    return img;
-}
-
-engine::Text* AddText(engine::RectTransform* rect, std::string value, float size, glm::vec4 color, bool bold = true) {
-    auto* t = rect->gameObject()->AddComponent<engine::Text>(std::move(value));
-    t->fontSize = size;
-    t->color = color;
-    t->font = bold ? engine::FontFace::Bold : engine::FontFace::Regular;
-    if (color != kInk) {
-        t->outlineWidth = size * 0.06f;
-        t->outlineColor = kOutline;
-    }
-    return t;
-}
-
-// A round dark HUD button with an icon child named "Icon" (which takes the taps).
-engine::RectTransform* RoundButton(const char* name, engine::GameObject* parent, const char* sprite, engine::Image** icon) {
-    auto* rect = Rect(name, parent);
-    AddImage(rect, "circle", kHudDark)->raycastTarget = false;
-    auto* iconRect = Rect("Icon", rect->gameObject());
-    iconRect->SetStretch({18, 18, 18, 18});
-    *icon = AddImage(iconRect, sprite, kWhite);
-    (*icon)->preserveAspect = true;
-    return rect;
-}
-
-// A settings switch: the icon shows its "on" sprite as built; the behaviour reads the service.
+// A settings switch: a round icon button whose icon shows its "on" sprite as built; the behaviour
+// reads the service.
 template <class Behaviour>
 engine::RectTransform* SwitchButton(const char* name, engine::GameObject* parent, const char* onSprite,
                                     const char* offSprite) {
-    engine::Image* icon = nullptr;
-    auto* rect = RoundButton(name, parent, onSprite, &icon);
-    engine::GameObject* o = icon->gameObject();
-    o->AddComponent<engine::Toggle>()->transition = engine::Selectable::Transition::None;
-    o->AddComponent<uikit::ImageSpriteToggle>()->offTogglSprite = offSprite;
-    o->AddComponent<Behaviour>();
-    auto* layout = rect->gameObject()->AddComponent<engine::LayoutElement>();
+    engine::Button* button = uikit::AddIconButton(parent, name, onSprite, uikit::ButtonKind::Secondary);
+    engine::GameObject* icon = button->gameObject()->FindChild("Icon");
+    icon->GetComponent<engine::Image>()->raycastTarget = true;  // the toggle takes the tap
+    icon->AddComponent<engine::Toggle>()->transition = engine::Selectable::Transition::None;
+    icon->AddComponent<uikit::ImageSpriteToggle>()->offTogglSprite = offSprite;
+    icon->AddComponent<Behaviour>();
+    auto* layout = button->gameObject()->AddComponent<engine::LayoutElement>();
     layout->preferredWidth = layout->preferredHeight = 120.0f;
-    return rect;
+    return RectOf(button);
 }
 
-// A plain bar with a rounded track, a fill inset in it and the bar component.
+// A bar of the theme with the UI kit's bar component on its track.
 uikit::ProgressBar* Bar(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 position,
                         glm::vec4 fillColor) {
-    auto* rect = Place(Rect(name, parent), anchor, size, position);
-    AddImage(rect, "bar", kHudDark, true);
-    auto* fillRect = Rect("Fill", rect->gameObject());
-    fillRect->SetStretch({6, 6, 6, 6});
-    auto* fill = AddImage(fillRect, "bar_fill", fillColor);
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::FillMethod::Horizontal;
-    fill->SetFillAmount(0.0f);
-    fill->raycastTarget = false;
-    auto* bar = rect->gameObject()->AddComponent<uikit::ProgressBar>();
+    engine::Image* fill = uikit::AddBar(parent, name, fillColor);
+    engine::GameObject* track = fill->gameObject()->transform().Parent()->Owner();
+    track->GetComponent<engine::RectTransform>()->Place(anchor, size, position);
+    auto* bar = track->AddComponent<uikit::ProgressBar>();
     bar->fillImage = fill;
     return bar;
 }
@@ -156,7 +97,8 @@ struct Hud {
 
 uikit::CoinsCounter* BuildCoinsCounter(engine::GameObject* parent) {
     // Shown at the top right; hidden it waits past the right edge.
-    auto* root = Place(Rect("CoinsCounter", parent), {1, 1}, {300, 100});
+    engine::RectTransform* root = engine::CreateUiObject("CoinsCounter", parent);
+    root->Place({1, 1}, {300, 100});
     root->SetPivot({1, 1});
     auto* slide = root->gameObject()->AddComponent<uikit::AnchorMoveAnimation>();
     slide->_startPos = {-28, -36};
@@ -165,11 +107,10 @@ uikit::CoinsCounter* BuildCoinsCounter(engine::GameObject* parent) {
     root->SetAnchoredPosition(slide->_endPos);
 
     // The bar grows to the left with its number and dips while it counts.
-    auto* bar = Rect("Bar", root->gameObject());
+    engine::RectTransform* bar = RectOf(uikit::AddPill(root->gameObject(), "Bar"));
     bar->SetAnchors({1, 1}, {1, 1});
     bar->SetPivot({1, 1});
     bar->SetAnchoredPosition({0, 0});
-    AddImage(bar, "pill", kHudDark, true);
     auto* row = bar->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     row->padding = {14, 34, 8, 8};
     row->spacing = 14;
@@ -177,20 +118,25 @@ uikit::CoinsCounter* BuildCoinsCounter(engine::GameObject* parent) {
     auto* fit = bar->gameObject()->AddComponent<engine::ContentSizeFitter>();
     fit->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
     fit->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-    auto* icon = Rect("Coin", bar->gameObject());
-    icon->SetSize({84, 84});
-    AddIcon(icon, "coin");
-    auto* valueRect = Rect("Value", bar->gameObject());
-    valueRect->SetSize({120, 84});
-    auto* value = AddText(valueRect, "0", 60, kWhite);
+    engine::Image* icon = uikit::AddIcon(bar->gameObject(), "Coin", "coin");
+    icon->preserveAspect = true;
+    RectOf(icon)->Place({0.5f, 0.5f}, {84, 84});
+    engine::Text* value = uikit::AddLabel(bar->gameObject(), "Value", "0", theme::kTypeHeading);
+    value->bestFit = false;
     value->alignment = engine::TextAlign::Left;
-    auto* valueFit = valueRect->gameObject()->AddComponent<engine::ContentSizeFitter>();
+    RectOf(value)->Place({0.5f, 0.5f}, {120, 84});
+    auto* valueFit = value->gameObject()->AddComponent<engine::ContentSizeFitter>();
     valueFit->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
 
     // "+25" labels rise under the counter toward it.
     engine::GameObject* label = engine::Engine::Current().CreatePrefab("GalleryFloatingLabel");
     label->AddComponent<engine::RectTransform>()->SetSize({260, 70});
-    AddText(label->GetComponent<engine::RectTransform>(), "", 52, kAddYellow);
+    engine::Text* labelText = label->AddComponent<engine::Text>("");
+    labelText->fontSize = 52.0f;
+    labelText->color = theme::kGold;
+    labelText->outlineWidth = theme::TextOutlineFor(52.0f);
+    labelText->outlineColor = theme::kInk;
+    labelText->raycastTarget = false;
     label->AddComponent<uikit::FloatingText>();
     auto* pool = framework::Pool::Create(label, 4, "FloatingTexts", root->gameObject());
     auto* spawner = root->gameObject()->AddComponent<uikit::FloatingTextSpawner>();
@@ -214,35 +160,36 @@ uikit::CoinsCounter* BuildCoinsCounter(engine::GameObject* parent) {
     counter->_shiftDuration = 0.3f;
     counter->_useFloatingText = true;
     counter->_floatingTextSpawner = spawner;
-    counter->_addingColor = kAddYellow;
-    counter->_removingColor = kRemoveRed;
+    counter->_addingColor = theme::kGold;
+    counter->_removingColor = theme::kLoss;
     counter->SetValue(1250);
     return counter;
 }
 
 uikit::ProgressBar* BuildLevelProgress(engine::GameObject* parent) {
     // The level pill: "Level" and its number laid out in a row.
-    auto* pill = Place(Rect("LevelPill", parent), {0.5f, 1}, {340, 96}, {0, -78});
-    AddImage(pill, "pill", kHudDark, true);
-    auto* row = Rect("Label", pill->gameObject());
+    engine::RectTransform* pill = RectOf(uikit::AddPill(parent, "LevelPill"));
+    pill->Place({0.5f, 1}, {340, 96}, {0, -78});
+    engine::RectTransform* row = engine::CreateUiObject("Label", pill->gameObject());
     row->SetStretch();
     auto* layout = row->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     layout->childAlignment = engine::Alignment::MiddleCenter;
     layout->spacing = 14;
     layout->childControlWidth = layout->childControlHeight = true;
-    AddText(Rect("Word", row->gameObject()), "Level", 52, kWhite);
-    auto* number = AddText(Rect("Number", row->gameObject()), "3", 52, kGold);
+    uikit::AddLabel(row->gameObject(), "Word", "Level", 52)->bestFit = false;
+    engine::Text* number = uikit::AddLabel(row->gameObject(), "Number", "3", 52, theme::kGold);
+    number->bestFit = false;
 
-    uikit::ProgressBar* bar = Bar("LevelProgress", parent, {0.5f, 1}, {620, 48}, {0, -182}, kGold);
-    auto* badge = Place(Rect("Badge", bar->gameObject()), {0, 0.5f}, {96, 96});
-    AddImage(badge, "circle", kPurple)->raycastTarget = false;
-    auto* inBadge = AddText(Rect("Level", badge->gameObject()), "3", 48, kWhite);
-    inBadge->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
-    auto* emblem = Place(Rect("FinishEmblem", bar->gameObject()), {1, 0.5f}, {104, 104});
-    AddIcon(emblem, "star");
+    uikit::ProgressBar* bar = Bar("LevelProgress", parent, {0.5f, 1}, {620, 48}, {0, -182}, theme::kGold);
+    engine::Image* badge = uikit::AddIcon(bar->gameObject(), "Badge", "circle", theme::kOffer);
+    RectOf(badge)->Place({0, 0.5f}, {96, 96});
+    engine::Text* inBadge = uikit::AddLabel(badge->gameObject(), "Level", "3", 48);
+    engine::Image* emblem = uikit::AddIcon(bar->gameObject(), "FinishEmblem", "star");
+    emblem->preserveAspect = true;
+    RectOf(emblem)->Place({1, 0.5f}, {104, 104});
     bar->txtLevelInRect = inBadge;
     bar->txtLevelAbove = number;
-    bar->finishEmblem = emblem;
+    bar->finishEmblem = RectOf(emblem);
     bar->punch = {0.35f, 0.35f, 0.0f};
     bar->duration = 0.5f;
     bar->vibrato = 8;
@@ -252,17 +199,16 @@ uikit::ProgressBar* BuildLevelProgress(engine::GameObject* parent) {
 
 uikit::SettingsPanel* BuildSettings(engine::GameObject* parent) {
     // The gear at the right edge; the row of switches unfolds to its left.
-    auto* panelRect = Place(Rect("SettingsPanel", parent), {1, 1}, {120, 120}, {-88, -330});
+    engine::RectTransform* panelRect = engine::CreateUiObject("SettingsPanel", parent);
+    panelRect->Place({1, 1}, {120, 120}, {-88, -330});
     auto* group = panelRect->gameObject()->AddComponent<engine::CanvasGroup>();
-    engine::Image* gearIcon = nullptr;
-    auto* gear = RoundButton("SettingsButton", panelRect->gameObject(), "gear", &gearIcon);
-    gear->SetStretch();
-    auto* row = Rect("SettingsRow", panelRect->gameObject());
+    engine::Button* gear = uikit::AddIconButton(panelRect->gameObject(), "SettingsButton", "gear", uikit::ButtonKind::Secondary);
+    RectOf(gear)->SetStretch();
+    engine::RectTransform* row = RectOf(uikit::AddPill(panelRect->gameObject(), "SettingsRow"));
     row->SetAnchors({0, 0.5f}, {0, 0.5f});
     row->SetPivot({1, 0.5f});
     row->SetAnchoredPosition({-16, 0});
     row->SetSize({300, 140});
-    AddImage(row, "pill", kHudDark, true);
     auto* layout = row->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     layout->padding = {20, 20, 10, 10};
     layout->spacing = 20;
@@ -273,24 +219,23 @@ uikit::SettingsPanel* BuildSettings(engine::GameObject* parent) {
     auto* panel = panelRect->gameObject()->AddComponent<uikit::SettingsPanel>();
     panel->horizontalLayout = layout;
     panel->canvasGroup = group;
-    auto* button = gearIcon->gameObject()->AddComponent<engine::Button>();
     engine::Ref<uikit::SettingsPanel> ref(panel);
-    button->onClick.Add([ref] {
+    gear->onClick.Add([ref] {
         if (ref) ref->OpenClosePanel();
     });
-    gearIcon->gameObject()->AddComponent<uikit::ScalableButton>();
+    gear->gameObject()->AddComponent<uikit::ScalableButton>();
     return panel;
 }
 
 uikit::RotationToggleAnim* BuildArrowButton(engine::GameObject* parent) {
-    engine::Image* icon = nullptr;
-    auto* rect = RoundButton("ArrowButton", parent, "arrow", &icon);
-    Place(rect, {0, 1}, {120, 120}, {88, -330});
-    auto* rot = icon->gameObject()->AddComponent<uikit::RotationToggleAnim>();
+    engine::Button* button = uikit::AddIconButton(parent, "ArrowButton", "arrow", uikit::ButtonKind::Secondary);
+    RectOf(button)->Place({0, 1}, {120, 120}, {88, -330});
+    engine::GameObject* icon = button->gameObject()->FindChild("Icon");
+    auto* rot = icon->AddComponent<uikit::RotationToggleAnim>();
     rot->duration = 0.4f;
     rot->targetRotation = {0, 0, 180};
     // Turns as soon as the pointer goes down, not on release.
-    auto* press = icon->gameObject()->AddComponent<uikit::PointerDownButton>();
+    auto* press = button->gameObject()->AddComponent<uikit::PointerDownButton>();
     engine::Ref<uikit::RotationToggleAnim> ref(rot);
     press->PointerDown.Add([ref] {
         if (ref) ref->Rotate();
@@ -300,7 +245,7 @@ uikit::RotationToggleAnim* BuildArrowButton(engine::GameObject* parent) {
 
 Hud BuildHud(engine::GameObject* safe) {
     Hud hud;
-    auto* top = Rect("TopBar", safe);
+    engine::RectTransform* top = engine::CreateUiObject("TopBar", safe);
     top->SetStretch();
     hud.levelProgress = BuildLevelProgress(top->gameObject());
     hud.counter = BuildCoinsCounter(top->gameObject());
@@ -312,24 +257,22 @@ Hud BuildHud(engine::GameObject* safe) {
 // ---- Over the stage -----------------------------------------------------------------------------
 
 uikit::BasePage* BuildTipPage(engine::GameObject* parent) {
-    auto* rect = Place(Rect("TipPage", parent), {0.5f, 1}, {700, 104}, {0, -462});
-    AddImage(rect, "panel", kCream, true);
-    auto* text = AddText(Rect("Text", rect->gameObject()), "Pages fade in and out", 44, kInk);
-    text->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({24, 0, 24, 0});
-    return rect->gameObject()->AddComponent<uikit::BasePage>();
+    engine::Image* card = uikit::AddCard(parent, "TipPage");
+    RectOf(card)->Place({0.5f, 1}, {700, 104}, {0, -462});
+    engine::Text* text = uikit::AddLabel(card->gameObject(), "Text", "Pages fade in and out", 44);
+    RectOf(text)->SetStretch({24, 0, 24, 0});
+    card->gameObject()->AddComponent<engine::CanvasGroup>();
+    return card->gameObject()->AddComponent<uikit::BasePage>();
 }
 
 uikit::StartScreen* BuildStartCard(engine::GameObject* parent) {
     // A tutorial card on the left that slides away now and then and comes back.
-    auto* screenRect = Rect("StartScreen", parent);
+    engine::RectTransform* screenRect = engine::CreateUiObject("StartScreen", parent);
     screenRect->SetStretch();
-    auto* card = Place(Rect("TutorialCard", screenRect->gameObject()), {0, 0.5f}, {330, 104}, {40, -96});
-    AddImage(card, "panel", kPurple, true);
-    auto* text = AddText(Rect("Text", card->gameObject()), "Tap to dig!", 44, kWhite);
-    text->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
-    auto* button = card->gameObject()->AddComponent<engine::Button>();
+    engine::Button* button = uikit::AddButton(screenRect->gameObject(), "TutorialCard", uikit::ButtonKind::Offer, "Tap to dig!", 44);
+    RectOf(button)->Place({0, 0.5f}, {330, 104}, {40, -96});
     auto* screen = screenRect->gameObject()->AddComponent<uikit::StartScreen>();
-    screen->tutorial = card;
+    screen->tutorial = RectOf(button);
     screen->tutBtn = button;
     screen->offset = 420;
     screen->duration = 0.6f;
@@ -342,21 +285,24 @@ uikit::StartScreen* BuildStartCard(engine::GameObject* parent) {
 
 engine::GameObject* BuildStageOverlays(engine::GameObject* safe) {
     // A hand tracing a figure of eight over the floor: "swipe to move".
-    auto* hint = Place(Rect("SwipeHint", safe), {0.5f, 0.5f}, {10, 10}, {40, -110});
-    auto* hand = Place(Rect("Hand", hint->gameObject()), {0.5f, 0.5f}, {130, 130});
-    AddIcon(hand, "hand");
+    engine::RectTransform* hint = engine::CreateUiObject("SwipeHint", safe);
+    hint->Place({0.5f, 0.5f}, {10, 10}, {40, -110});
+    engine::Image* hand = uikit::AddIcon(hint->gameObject(), "Hand", "hand");
+    hand->preserveAspect = true;
+    RectOf(hand)->Place({0.5f, 0.5f}, {130, 130});
     auto* swipe = hand->gameObject()->AddComponent<uikit::SwipeToMoveHandAnimation>();
     swipe->speed = 0.05f;
     swipe->xLenght = 110;
     swipe->yLenght = 50;
 
     // A multiplier tag that rocks while its shadow keeps pointing down and right.
-    auto* tag = Place(Rect("MultiplierTag", safe), {1, 0.5f}, {200, 110}, {-50, -96});
-    auto* label = AddText(tag, "x5", 88, kGold);
+    engine::Text* label = uikit::AddLabel(safe, "MultiplierTag", "x5", 88, theme::kGold);
+    label->bestFit = false;
+    RectOf(label)->Place({1, 0.5f}, {200, 110}, {-50, -96});
     label->shadowOffset = {3, -5};
     label->shadowColor = {0, 0, 0, 0.7f};
-    tag->gameObject()->AddComponent<uikit::ShadowRotator>();
-    return tag->gameObject();
+    label->gameObject()->AddComponent<uikit::ShadowRotator>();
+    return label->gameObject();
 }
 
 // ---- The reward panel -------------------------------------------------------------------------
@@ -371,50 +317,42 @@ struct RewardPanel {
 
 RewardPanel BuildRewardPanel(engine::GameObject* safe) {
     RewardPanel out;
-    auto* panel = Place(Rect("RewardPanel", safe), {0.5f, 0}, {960, 720}, {0, 60});
-    panel->SetPivot({0.5f, 0});
-    panel->SetAnchoredPosition({0, 60});
-    AddImage(panel, "panel", kPanelBody, true);
-    auto* header = Rect("Header", panel->gameObject());
-    header->SetAnchors({0, 1}, {1, 1});
-    header->SetPivot({0.5f, 1});
-    header->SetSizeDelta({0, 130});
-    header->SetAnchoredPosition({0, 0});
-    AddImage(header, "panel", kPanelHeader, true);
-    auto* title = AddText(Rect("Title", header->gameObject()), "Rewards", 60, kWhite);
+    engine::Image* card = uikit::AddCard(safe, "RewardPanel");
+    engine::RectTransform* panel = RectOf(card);
+    panel->Place({0.5f, 0}, {960, 720}, {0, 60});
+    engine::Text* title = uikit::AddCardHeader(card, "Rewards", 130.0f);
     title->alignment = engine::TextAlign::Left;
-    title->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({48, 0, 48, 0});
 
-    auto* earnedRect = Place(Rect("EarnedCoins", panel->gameObject()), {0.5f, 1}, {520, 120}, {0, -168});
-    auto* coin = Place(Rect("Coin", earnedRect->gameObject()), {0, 0.5f}, {100, 100}, {60, 0});
-    AddIcon(coin, "coin");
-    auto* value = AddText(Rect("Value", earnedRect->gameObject()), "0", 92, kGold);
-    value->gameObject()->GetComponent<engine::RectTransform>()->SetStretch({120, 0, 0, 0});
+    engine::RectTransform* earnedRect = engine::CreateUiObject("EarnedCoins", panel->gameObject());
+    earnedRect->Place({0.5f, 1}, {520, 120}, {0, -168});
+    engine::Image* coin = uikit::AddIcon(earnedRect->gameObject(), "Coin", "coin");
+    coin->preserveAspect = true;
+    RectOf(coin)->Place({0, 0.5f}, {100, 100}, {60, 0});
+    engine::Text* value = uikit::AddLabel(earnedRect->gameObject(), "Value", "0", 92, theme::kGold);
+    RectOf(value)->SetStretch({120, 0, 0, 0});
     out.earned = earnedRect->gameObject()->AddComponent<uikit::EarnedCoinsPanel>();
     out.earned->_txtValue = value;
     out.earned->_updateDuration = 1.0f;
 
-    out.boost = Bar("BoostBar", panel->gameObject(), {0.5f, 1}, {700, 40}, {0, -300}, kCyan);
-    auto* boostIcon = Place(Rect("Icon", out.boost->gameObject()), {0, 0.5f}, {76, 76}, {-6, 0});
-    AddIcon(boostIcon, "lightning");
+    out.boost = Bar("BoostBar", panel->gameObject(), {0.5f, 1}, {700, 40}, {0, -300}, theme::kAccentBlue);
+    engine::Image* boostIcon = uikit::AddIcon(out.boost->gameObject(), "Icon", "lightning");
+    boostIcon->preserveAspect = true;
+    RectOf(boostIcon)->Place({0, 0.5f}, {76, 76}, {-6, 0});
 
     // The primary button pulses on a wrapper so that its own squash never fights the pulse.
-    auto* pulse = Place(Rect("ClaimPulse", panel->gameObject()), {0.5f, 1}, {560, 150}, {0, -420});
-    auto* claimRect = Rect("ClaimButton", pulse->gameObject());
-    claimRect->SetStretch();
-    AddImage(claimRect, "button", kGreen, true);
-    AddText(Rect("Label", claimRect->gameObject()), "CLAIM", 68, kWhite)
-        ->gameObject()
-        ->GetComponent<engine::RectTransform>()
-        ->SetStretch();
-    out.claim = claimRect->gameObject()->AddComponent<engine::Button>();
-    claimRect->gameObject()->AddComponent<uikit::ScalableButton>();
+    engine::RectTransform* pulse = engine::CreateUiObject("ClaimPulse", panel->gameObject());
+    pulse->Place({0.5f, 1}, {560, 150}, {0, -420});
+    out.claim = uikit::AddButton(pulse->gameObject(), "ClaimButton", uikit::ButtonKind::Primary, "CLAIM", 68);
+    RectOf(out.claim)->SetStretch();
+    out.claim->gameObject()->AddComponent<uikit::ScalableButton>();
     out.claimPulse = pulse->gameObject();
 
     // A pointer beside the primary button bobs toward it.
-    auto* pointer = Place(Rect("ClaimPointer", panel->gameObject()), {0.5f, 1}, {90, 90});
-    pointer->SetPivot({0.5f, 0.5f});  // turned about its middle
-    AddIcon(pointer, "arrow", kGold)->gameObject()->transform().SetLocalEulerAngles({0, 0, 180});
+    engine::Image* pointer = uikit::AddIcon(panel->gameObject(), "ClaimPointer", "arrow", theme::kGold);
+    pointer->preserveAspect = true;
+    RectOf(pointer)->Place({0.5f, 1}, {90, 90});
+    RectOf(pointer)->SetPivot({0.5f, 0.5f});  // turned about its middle
+    pointer->transform().SetLocalEulerAngles({0, 0, 180});
     auto* bob = pointer->gameObject()->AddComponent<uikit::LoopedAnchorAnimation>();
     bob->startPos = {372, -495};
     bob->endPos = {342, -495};
@@ -422,11 +360,11 @@ RewardPanel BuildRewardPanel(engine::GameObject* safe) {
     bob->ease = engine::Ease::InOutQuad;
     bob->playOnEnable = true;
 
-    auto* noThanks = Place(Rect("NoThanks", panel->gameObject()), {0.5f, 0}, {320, 80}, {0, 36});
-    AddText(noThanks, "No thanks", 40, {0.86f, 0.88f, 0.96f, 0.85f}, false);
-    noThanks->gameObject()->AddComponent<engine::Image>("white")->color = glm::vec4(0.0f);  // takes the tap
-    noThanks->gameObject()->AddComponent<engine::Button>()->transition = engine::Selectable::Transition::None;
+    engine::Button* noThanks = uikit::AddButton(panel->gameObject(), "NoThanks", uikit::ButtonKind::Secondary, "No thanks",
+                                                theme::kTypeLabel);
+    RectOf(noThanks)->Place({0.5f, 0}, {320, 80}, {0, 36});
     noThanks->gameObject()->AddComponent<uikit::ScalableButton>();
+    noThanks->gameObject()->AddComponent<engine::CanvasGroup>();
     out.noThanks = noThanks->gameObject()->AddComponent<uikit::BasePage>();
     noThanks->gameObject()->SetActive(false);  // appears later
     return out;
@@ -488,7 +426,7 @@ engine::GameObject* BuildStage() {
     auto* cameraObject = engine::GameObject::Create("GalleryCamera");
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->clear = engine::ClearMode::SolidColor;
-    camera->backgroundColor = kCave;
+    camera->backgroundColor = kStageCave;
     camera->fieldOfView = 30.0f;
     cameraObject->transform().SetPosition({0, 6.0f, -19.0f});
     cameraObject->transform().LookAt({0, 0.2f, 0});
@@ -501,9 +439,9 @@ engine::GameObject* BuildStage() {
         if (emission != glm::vec3(0.0f)) m->SetColor("_EmissionColor", glm::vec4(emission, 1.0f));
         return m;
     };
-    Prop("Floor", stage, std::make_shared<engine::Mesh>(CreatePlane({60, 60}, 1)), flat("GalleryFloor", kFloor), {0, 0, 10}, 0);
+    Prop("Floor", stage, std::make_shared<engine::Mesh>(CreatePlane({60, 60}, 1)), flat("GalleryFloor", kStageFloor), {0, 0, 10}, 0);
     // The cave wall behind, with a few glowing crystals.
-    Prop("Wall", stage, std::make_shared<engine::Mesh>(CreateBox({40, 16, 1})), flat("GalleryWall", kWall), {0, 7.5f, 8}, 0);
+    Prop("Wall", stage, std::make_shared<engine::Mesh>(CreateBox({40, 16, 1})), flat("GalleryWall", kStageWall), {0, 7.5f, 8}, 0);
     const auto crystal = flat("GalleryCrystal", {0.45f, 0.95f, 1.0f, 1}, {0.10f, 0.45f, 0.55f});
     const auto shard = std::make_shared<engine::Mesh>(CreateCone(0.3f, 1.1f, 5));
     const glm::vec3 shards[] = {{-3.4f, 0.5f, 6.6f}, {-2.9f, 0.4f, 6.9f}, {3.5f, 0.55f, 6.5f}, {2.8f, 0.35f, 7.0f}};
@@ -515,7 +453,7 @@ engine::GameObject* BuildStage() {
     auto miner = Prop("Miner", stage, MinerMesh(), LitVertexColors("GalleryMiner"), {-1.55f, 0.92f, -0.8f}, 0.55f);
     miner->transform().SetLocalEulerAngles({0, 25, 0});
     auto coin = Prop("Coin", stage, std::make_shared<engine::Mesh>(CreateCylinder(0.5f, 0.14f, 28)),
-                     flat("GalleryCoin", kGold, {0.28f, 0.20f, 0.02f}), {1.6f, 0.9f, -0.8f}, 0.4f);
+                     flat("GalleryCoin", theme::kGold, {0.28f, 0.20f, 0.02f}), {1.6f, 0.9f, -0.8f}, 0.4f);
     coin->transform().SetLocalRotation(CoinTilt(0.0f));
     return coin;
 }
@@ -546,7 +484,7 @@ void BuildGalleryScene(engine::SceneBuild&) {
     engine::GameObject* coin = BuildStage();
 
     auto* canvas = engine::GameObject::Create("GalleryCanvas")->AddComponent<engine::Canvas>();
-    auto* safe = Rect("Safe", canvas->gameObject());
+    engine::RectTransform* safe = engine::CreateUiObject("Safe", canvas->gameObject());
     safe->SetStretch();
     safe->gameObject()->AddComponent<engine::SafeArea>();
 

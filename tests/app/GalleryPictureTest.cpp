@@ -2,6 +2,8 @@
 // named elements is what the layout puts there.
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
+
 #include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 
@@ -12,8 +14,12 @@
 #include "support/AppOptions.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
+#include "uikit/Theme.h"
 
 namespace {
+
+// A theme colour as the picture holds it (opaque, 8 bits a channel).
+glm::ivec3 Bytes(glm::vec4 colour) { return glm::ivec3(glm::round(glm::vec3(colour) * 255.0f)); }
 
 using nlohmann::json;
 
@@ -53,8 +59,8 @@ TEST(GalleryPicture, NamedElementsShowTheirColours) {
     const Expect expected[] = {
         {"GalleryCanvas/Safe/TopBar/LevelProgress/Fill", {0xff, 0xcc, 0x40}},
         {"GalleryCanvas/Safe/TopBar/CoinsCounter/Bar/Coin", {0xcc, 0x7a, 0x14}},
-        {"GalleryCanvas/Safe/RewardPanel", {0x31, 0x39, 0x5d}},
-        {"GalleryCanvas/Safe/RewardPanel/Header", {0x4f, 0x63, 0x9e}},
+        {"GalleryCanvas/Safe/RewardPanel", Bytes(uikit::theme::kCard)},
+        {"GalleryCanvas/Safe/RewardPanel/Header", Bytes(uikit::theme::kCardHeader)},
         {"Stage/Miner", {0xdc, 0x67, 0x30}},
         {"Stage/Block", {0x8b, 0x58, 0x36}},
     };

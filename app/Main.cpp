@@ -35,6 +35,11 @@ int runLoop(Runtime& runtime) {
         runtime.Frame();
         if (runtime.SimulatedClock()) continue;  // headless: as fast as it goes
         const int fps = e.TargetFrameRate() > 0 ? e.TargetFrameRate() : 60;
+        if (runtime.SwapPacesFrames(fps)) {
+            // Vsync already waited for the display; a second wait would miss the next refresh.
+            next = clock::now();
+            continue;
+        }
         next += std::chrono::microseconds(1'000'000 / fps);
         const auto now = clock::now();
         if (next > now) std::this_thread::sleep_until(next);
@@ -58,6 +63,7 @@ int Main(int argc, char** argv) {
     cli.add_option("--script", script, "Read automation commands from a file")->check(CLI::ExistingFile);
     cli.add_option("--scene", options.firstScene, "Start in this scene instead of booting (e.g. Gallery)");
     cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
+    cli.add_flag("--fullscreen", options.fullscreen, "Windowed: fill the desktop (F11 switches while playing)");
     cli.add_flag("--offline", options.offline, "Reach no outside web service (the start-up takes its offline path)");
     std::string window;
     cli.add_option("--window", window, "Window size WxH; headless, the screen size pictures are taken at (e.g. 1080x2400)")

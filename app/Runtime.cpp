@@ -149,6 +149,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
             windowOptions.width = options_.windowWidth;
             windowOptions.height = options_.windowHeight;
         }
+        windowOptions.fullscreen = options_.fullscreen;
         window_ = engine::Window::Create(windowOptions);
         if (!window_) engine::Log::Error("No window could be opened; the game runs without a picture.");
     }
@@ -207,6 +208,13 @@ void Runtime::Start() {
         engine::Log::Errorf("Cannot start scene '{}': {}; starting InitScene.", first, ex.what());
         engine_->LoadScene("InitScene");
     }
+}
+
+bool Runtime::SwapPacesFrames(int framesPerSecond) const {
+    if (!window_ || window_->IsHeadless() || !window_->VsyncActive()) return false;
+    // An unknown refresh rate could be faster than the cap: the loop keeps its own pacing then.
+    const int refresh = window_->RefreshRate();
+    return refresh > 0 && refresh <= framesPerSecond;
 }
 
 void Runtime::Frame() {

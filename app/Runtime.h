@@ -46,6 +46,7 @@ struct Options {
     // zero keeps the defaults (a 540×960 window, a 1080×1920 headless screen).
     int windowWidth = 0;
     int windowHeight = 0;
+    bool fullscreen = false;  // windowed runs: fill the desktop (F11 switches at any time)
 };
 
 // Reads "WxH" (e.g. "1080x2400") into the two sizes; false, with the sizes untouched, for anything
@@ -71,6 +72,9 @@ public:
     engine::KeyValueStore& Store() { return *store_; }
     // The simulated clock of a headless run; nullptr in a windowed run.
     engine::SimulatedClock* SimulatedClock() { return simulatedClock_; }
+    // Whether the window's buffer swap already holds frames to `framesPerSecond` or fewer (vsync
+    // on a display no faster than that), so the loop must not wait on top of it.
+    bool SwapPacesFrames(int framesPerSecond) const;
     const Options& GetOptions() const { return options_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/render/Window.h"
 
 namespace app {
@@ -63,7 +64,11 @@ void PumpWindowEvents(engine::Engine& engine, engine::Window& window) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (!e.key.repeat) input.QueueKey(toKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                if (e.key.repeat) break;
+                // F11 switches between the window and the whole desktop, as desktop games do.
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !window.SetFullscreen(!window.IsFullscreen()))
+                    engine::Log::Warningf("Fullscreen switch refused: {}", SDL_GetError());
+                input.QueueKey(toKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                 break;
             case SDL_WINDOWEVENT:
                 // On a desktop, minimising is what sending a phone app to the background is.

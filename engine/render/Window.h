@@ -25,6 +25,7 @@ struct WindowOptions {
     bool resizable = true;
     bool highDpi = true;
     bool vsync = true;
+    bool fullscreen = false;  // the whole desktop, at its resolution (ignored headless)
     bool headless = false;  // offscreen driver, hidden
 };
 
@@ -43,6 +44,13 @@ public:
 
     // False when the driver refuses the setting (vsync is a request, not a promise).
     bool SetVsync(bool on);
+    // Whether buffer swaps wait for the display (as the driver reports it).
+    bool VsyncActive() const;
+    // The display's refresh rate in Hz, 0 when unknown.
+    int RefreshRate() const;
+    // Fills the desktop or goes back to a window; false when the driver refuses.
+    bool SetFullscreen(bool on);
+    bool IsFullscreen() const;
     void SetTitle(const std::string& title);
     void MakeCurrent();
     void Swap();

@@ -17,6 +17,7 @@
 #include "framework/services/NetworkManager.h"
 #include "game/liveops/ABTestVariables.h"
 #include "platform/ads/AdsCommand.h"
+#include "platform/rating/RatingPrompt.h"
 
 namespace app {
 
@@ -368,6 +369,26 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         if (!error.empty()) throw CommandError(error);
         return reply;
     });
+    AddCommand("rating", [](const json& cmd) {
+        // The rating stand-in: who answers its dialog, an answer on the player's behalf, its quota.
+        auto* prompt = dynamic_cast<platform::LocalRatingPrompt*>(&platform::RatingPrompt::Current());
+        if (!prompt) throw CommandError("the rating prompt is not the local stand-in");
+        if (cmd.contains("viewer")) {
+            const json& v = cmd["viewer"];
+            if (v == "person") prompt->viewer = platform::RatingViewer::Person;
+            else if (v == "not_now") prompt->viewer = platform::RatingViewer::NotNow;
+            else throw CommandError("\"viewer\" is person or not_now");
+        }
+        if (cmd.contains("tap")) {
+            if (!prompt->IsDialogOnScreen()) throw CommandError("no rating dialog is on screen");
+            if (cmd["tap"] == "not_now") prompt->Dismiss();
+            else if (cmd["tap"] == "star") prompt->Rate(intArg(cmd, "stars", 5, 1, 5));
+            else throw CommandError("\"tap\" is not_now or star");
+        }
+        return json{{"onScreen", prompt->IsDialogOnScreen()},
+                    {"viewer", prompt->viewer == platform::RatingViewer::Person ? "person" : "not_now"},
+                    {"shownInYear", prompt->ShownInWindow(engine::Time::UtcNow())}};
+    });
     AddCommand("net", [](const json& cmd) {
         // The device's network link and the connectivity service's view; "set" fakes both for QA.
         json reply;
@@ -384,7 +405,16 @@ Automation::Automation(Runtime& runtime) : runtime_(runtime) {
         return reply;
     });
 
+    AddCommand("pause", [&e](const json& cmd) {
+        // The app goes to the background (true) or comes back (false), as a phone reports it.
+        if (!cmd.contains("paused") || !cmd["paused"].is_boolean()) throw CommandError("\"paused\" must be true or false");
+        e.SendApplicationPause(cmd["paused"].get<bool>());
+        return json{{"paused", cmd["paused"]}};
+    });
+
     AddCommand("quit", [this](const json&) {
+        // The player quits: the game hears it and saves before the process ends.
+        runtime_.Quit();
         quit_ = true;
         return json::object();
     });

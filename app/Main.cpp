@@ -106,12 +106,17 @@ int Main(int argc, char** argv) {
 
     Runtime runtime(options);
     runtime.Start();
+    int status = 0;
     if (!script.empty()) {
         std::ifstream in(script);
-        return runCommands(runtime, in);
+        status = runCommands(runtime, in);
+    } else if (control) {
+        status = runCommands(runtime, std::cin);
+    } else {
+        status = runLoop(runtime);
     }
-    if (control) return runCommands(runtime, std::cin);
-    return runLoop(runtime);
+    runtime.Quit();
+    return status;
 }
 
 }  // namespace app

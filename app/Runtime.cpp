@@ -29,12 +29,15 @@
 #include "game/liveops/ABTestVariables.h"
 #include "game/liveops/NotificationManager.h"
 #include "game/mining/DeveloperSettings.h"
+#include "game/screens/EffectPanel.h"
+#include "game/screens/PageOfflineEarning.h"
 #include "platform/ads/LocalAdBidder.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/attribution/AttributionSdk.h"
 #include "platform/cloudanalytics/CloudAnalytics.h"
 #include "platform/gameanalytics/GameAnalytics.h"
 #include "platform/notifications/LocalNotifications.h"
+#include "platform/rating/RatingPrompt.h"
 #include "platform/social/SocialSdk.h"
 #include "sdk/consent/LocalisationUtils.h"
 #include "sdk/mediation/MediationModules.h"
@@ -103,6 +106,9 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     if (options_.offline) useNoOutsideServices();
     game::ABTestVariables::ResetProcessState();
     game::NotificationManager::ResetProcessState();
+    game::EffectPanel::ResetProcessState();
+    game::PageOfflineEarning::ResetProcessState();
+    game::LastTimeInGameKeeper::ResetProcessState();
 
     store_ = std::make_unique<engine::KeyValueStore>();
     store_->Open(engine::Device::PersistentDataPath() / "prefs.sqlite");
@@ -129,6 +135,10 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     platform::LocalNotifications::SetCurrent(notifications_.get());
     attribution_ = std::make_unique<platform::DesktopAttributionSdk>();
     platform::AttributionSdk::SetCurrent(attribution_.get());
+    ratingPrompt_ = std::make_unique<platform::LocalRatingPrompt>();
+    // Nobody answers a dialog in a headless run; the automation `rating` command can change that.
+    if (options_.headless) ratingPrompt_->viewer = platform::RatingViewer::NotNow;
+    platform::RatingPrompt::SetCurrent(ratingPrompt_.get());
 
     // A headless run is deterministic: it does not hang on the host's network link.
     engine::DeviceNetwork::SetOverride(options_.headless ? std::optional(engine::NetworkReachability::ReachableViaLocalAreaNetwork)
@@ -178,6 +188,8 @@ Runtime::~Runtime() {
     tweens_.reset();
     engine::AudioSystem::Install(nullptr);
     audio_.reset();
+    platform::RatingPrompt::SetCurrent(nullptr);
+    ratingPrompt_.reset();
     platform::AttributionSdk::SetCurrent(nullptr);
     attribution_.reset();
     platform::LocalNotifications::SetCurrent(nullptr);
@@ -220,6 +232,14 @@ bool Runtime::SwapPacesFrames(int framesPerSecond) const {
 void Runtime::Frame() {
     if (window_ && !window_->IsHeadless()) PumpWindowEvents(*engine_, *window_);
     engine_->Frame();
+}
+
+void Runtime::Quit() {
+    if (quitSent_) return;
+    quitSent_ = true;
+    engine_->SendApplicationQuit();
+    engine_->RequestQuit();
+    store_->Flush();
 }
 
 bool Runtime::Screenshot(const std::filesystem::path& path, std::string& error) {

@@ -28,6 +28,7 @@ class AttributionSdk;
 class CloudAnalytics;
 class GameAnalytics;
 class LocalNotifications;
+class LocalRatingPrompt;
 class SocialSdk;
 }  // namespace platform
 
@@ -64,6 +65,9 @@ public:
     void Start();
     // One frame: window events (windowed), then the engine's frame.
     void Frame();
+    // The player quits: every component hears the application quit (once), and the store is
+    // written. A game torn down without it ends like a killed process.
+    void Quit();
     // Renders the current state into a PNG. Headless runs draw nothing every frame; for a
     // screenshot they render one frame with software GL on an offscreen context.
     bool Screenshot(const std::filesystem::path& path, std::string& error);
@@ -90,11 +94,13 @@ private:
     std::unique_ptr<platform::CloudAnalytics> cloudAnalytics_;
     std::unique_ptr<platform::LocalNotifications> notifications_;
     std::unique_ptr<platform::AttributionSdk> attribution_;
+    std::unique_ptr<platform::LocalRatingPrompt> ratingPrompt_;
     std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
     std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
     std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only
     std::unique_ptr<engine::Engine> engine_;
     engine::SimulatedClock* simulatedClock_ = nullptr;
+    bool quitSent_ = false;
 };
 
 }  // namespace app

@@ -37,8 +37,7 @@ void PumpWindowEvents(engine::Engine& engine, engine::Window& window) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                engine.SendApplicationQuit();
+            case SDL_QUIT:  // the loop ends and the runtime sends the application quit
                 engine.RequestQuit();
                 break;
             case SDL_MOUSEBUTTONDOWN:

@@ -39,27 +39,32 @@ void SettingsToggleButton::OnDestroy() {
 // ---- SoundToggleButton --------------------------------------------------------------------------
 
 namespace {
-framework::AudioSettingsLayer* MasterLayer() {
+framework::AudioSettingsLayer* LayerOf(SoundLayer layer) {
+    // The groups' mutes persist through the settings service too, so it must run for any of them.
     framework::AudioSettingsManager* master = framework::AudioSettingsManager::Instance();
-    return master ? &master->Settings() : nullptr;
+    if (!master) return nullptr;
+    if (layer == SoundLayer::Master) return &master->Settings();
+    framework::AudioGroupManager* groups = framework::AudioGroupManager::Instance();
+    framework::IAudioGroup* group = !groups ? nullptr : layer == SoundLayer::Music ? groups->MusicGroup() : groups->DefaultGroup();
+    return group ? &group->Settings() : nullptr;
 }
 }  // namespace
 
 bool SoundToggleButton::ReadIsOn() const {
-    if (framework::AudioSettingsLayer* master = MasterLayer()) return master->Mute();
+    if (framework::AudioSettingsLayer* settings = LayerOf(layer)) return settings->Mute();
     engine::Log::Warning("Sound toggle: no audio settings service; the switch shows unmuted.");
     return false;
 }
 
 void SoundToggleButton::OnClick(bool) {
-    framework::AudioSettingsLayer* master = MasterLayer();
-    if (!master) {
+    framework::AudioSettingsLayer* settings = LayerOf(layer);
+    if (!settings) {
         engine::Log::Error("Sound toggle: no audio settings service; the mute is not changed.");
         if (engine::Toggle* t = toggle.Get()) UpdateImage(!t->IsOn());
         return;
     }
-    master->SetMute(!master->Mute());
-    UpdateImage(!master->Mute());
+    settings->SetMute(!settings->Mute());
+    UpdateImage(!settings->Mute());
     if (framework::SFXManager* sfx = framework::SFXManager::Instance())
         framework::AudioClipExtensions::Play(sfx->ButtonClip, 1.0f, 1.0f);
 }

@@ -1,11 +1,12 @@
 // uikit/SettingsToggleButton.h — the settings panel's switches: a toggle control and an
 // ImageSpriteToggle (built in its "on" look) on one object, kept in step with a framework service.
 //
-//   SoundToggleButton   the toggle being on means muted. It reads the master mute of the audio
-//                       settings service; a click flips that mute (persisted by the service) and
-//                       plays the button click, which is therefore silent when the click has just
-//                       muted the sound. Without the service the click is logged and only the
-//                       picture changes.
+//   SoundToggleButton   the toggle being on means muted. It reads the mute of its `layer` (the
+//                       master of the audio settings service by default, or the "Default" group's
+//                       effects, or the "Music" group); a click flips that mute (persisted by the
+//                       service) and plays the button click, which is therefore silent when the
+//                       click has just muted the effects. Without the service the click is logged
+//                       and only the picture changes.
 //   TapticToggleButton  the toggle being on means haptics enabled. It reads the haptics switch; a
 //                       click writes it (persisted by the haptics service) and, when switching
 //                       on, plays a medium impact so the change is felt at once. Without the
@@ -47,8 +48,13 @@ private:
     void HandleValueChanged(bool value) { OnClick(value); }
 };
 
+// The sound a SoundToggleButton mutes.
+enum class SoundLayer { Master, Effects, Music };
+
 class SoundToggleButton : public SettingsToggleButton {
 public:
+    SoundLayer layer = SoundLayer::Master;
+
     void OnClick(bool enabled) override;
 
 protected:

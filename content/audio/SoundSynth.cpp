@@ -174,6 +174,8 @@ engine::AudioClipPtr Finish(const char* name, Track& track, float peak) {
 
 // The loudest clip of all; every other peak stays below it.
 constexpr float kWinPeak = 0.95f;
+// The background music sits under every effect.
+constexpr float kMusicPeak = 0.3f;
 
 // Bell-like partials (inharmonic, as struck metal).
 std::vector<Partial> Bell() { return {{1.0, 1.0f}, {2.76, 0.35f}, {5.40, 0.12f}}; }
@@ -479,6 +481,40 @@ engine::AudioClipPtr MakeWhoosh() {
     return Finish("WhooshClip", track, 0.55f);
 }
 
+// Pads, a bass and a plucked arpeggio over C, Am, F, G; every note ends inside the loop.
+engine::AudioClipPtr MakeMusicLoop() {
+    constexpr double kBeat = 0.6;  // 100 beats a minute
+    constexpr int kBars = 4;
+    Track track(kBeat * 4 * kBars);
+    struct Chord {
+        double root, third, fifth;
+    };
+    constexpr double A3 = 220.00, F3 = 174.61, G3 = 196.00, C3 = 130.81, A4 = 440.00, F4 = 349.23, D4 = 293.66;
+    const Chord chords[kBars] = {{C4, E4, G4}, {A3, C4, E4}, {F3, A3, C4}, {G3, B4 / 2.0, D4}};
+    const double bass[kBars] = {C3, A3 / 2.0, F3 / 2.0, G3 / 2.0};
+    // The arpeggio's notes per bar, an octave up: root, fifth, third, fifth, twice.
+    const double arpeggio[kBars][4] = {{C5, G5, E5, G5}, {A4, E5, C5, E5}, {F4, C5, A4, C5}, {G4, D5, B4, D5}};
+    for (int bar = 0; bar < kBars; ++bar) {
+        const double start = bar * 4 * kBeat;
+        const Chord& chord = chords[bar];
+        for (double note : {chord.root, chord.third, chord.fifth}) {
+            track.Add(Tone{.start = start, .duration = 4 * kBeat - 0.05, .frequency = note, .wave = Wave::Triangle,
+                           .gain = 0.22f, .envelope = {.attack = 0.35, .decay = 1.2, .sustain = 0.55, .release = 0.6}});
+        }
+        for (int beat = 0; beat < 4; beat += 2) {
+            track.Add(Tone{.start = start + beat * kBeat, .duration = 2 * kBeat - 0.05, .frequency = bass[bar],
+                           .gain = 0.5f, .envelope = {.attack = 0.01, .decay = 0.35, .sustain = 0.25, .release = 0.2}});
+        }
+        for (int step = 0; step < 8; ++step) {
+            track.Add(Tone{.start = start + step * kBeat * 0.5, .duration = 0.28, .frequency = arpeggio[bar][step % 4],
+                           .gain = step % 2 == 0 ? 0.32f : 0.22f,
+                           .envelope = {.attack = 0.004, .decay = 0.12, .sustain = 0.0, .release = 0.05},
+                           .partials = Bell()});
+        }
+    }
+    return Finish("MusicLoop", track, kMusicPeak);
+}
+
 SfxClips Synthesize() {
     SfxClips clips;
     clips.WinClip = MakeWin();
@@ -526,6 +562,11 @@ void SfxClips::ForEach(const std::function<void(const engine::AudioClipPtr&)>& v
 const SfxClips& SoundSynth::Clips() {
     static const SfxClips clips = Synthesize();
     return clips;
+}
+
+engine::AudioClipPtr SoundSynth::MusicLoop() {
+    static const engine::AudioClipPtr clip = MakeMusicLoop();
+    return clip;
 }
 
 const std::map<std::string, engine::AudioClipPtr, std::less<>>& SoundSynth::AllClips() {

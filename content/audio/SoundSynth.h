@@ -53,6 +53,10 @@ class SoundSynth {
 public:
     // The clips, synthesized on the first call (thread-safe), the same objects ever after.
     static const SfxClips& Clips();
+    // The mining scene's background music: a soft loop of four bars (C, Am, F, G at 100 beats a
+    // minute, 9.6 s) that starts and ends at silence, so it repeats without a seam; quieter
+    // than every effect. Synthesized on the first call, shared afterwards; not in the registry.
+    static engine::AudioClipPtr MusicLoop();
     // Every clip by its name ("WinClip", "footSteps0" ...).
     static const std::map<std::string, engine::AudioClipPtr, std::less<>>& AllClips();
     // The named clip, or null with an error in the log.

@@ -53,6 +53,13 @@ Shape StarShape(glm::vec2 c, float outer, float inner) {
 
 Shape Speaker() { return Grow(Polygon({{14, 38}, {30, 38}, {48, 20}, {48, 80}, {30, 62}, {14, 62}}), 3.0f); }
 
+// Two beamed eighth notes.
+Shape MusicNotes() {
+    Shape heads = Union(RoundRect({33, 27}, {13, 10}, 9, 20), RoundRect({71, 35}, {13, 10}, 9, 20));
+    Shape stems = Union(Segment({44, 31}, {44, 78}, 7), Segment({82, 39}, {82, 86}, 7));
+    return Union(Union(std::move(heads), std::move(stems)), Segment({44, 76}, {82, 84}, 12));
+}
+
 Shape Phone() { return Stroke(RoundRect({50, 50}, {15, 28}, 6), 7); }
 
 Shape Zigzags() {
@@ -145,6 +152,12 @@ std::vector<SpriteDef> Definitions() {
                      const Shape slash = Segment({18, 16}, {82, 84}, 7);
                      c.Fill(Subtract(Union(Phone(), Zigzags()), Segment({18, 16}, {82, 84}, 17)), kWhite);
                      c.Fill(slash, kWhite);
+                 }});
+    d.push_back({"music_on", {128, 128}, {}, [](Canvas& c) { c.Fill(MusicNotes(), kWhite); }});
+    d.push_back({"music_off", {128, 128}, {},
+                 [](Canvas& c) {
+                     c.Fill(Subtract(MusicNotes(), Segment({18, 16}, {82, 84}, 17)), kWhite);
+                     c.Fill(Segment({18, 16}, {82, 84}, 7), kWhite);
                  }});
     d.push_back({"no_signal", {128, 128}, {},
                  [](Canvas& c) {

@@ -4,7 +4,8 @@
 // Tintable shapes (white, colour them with the quad colour):
 //   "white", "panel", "panel_outline", "button", "pill", "bar", "bar_fill" (9-slice borders set),
 //   "circle", "circle_soft", "ring", "ring_soft", "glow", "shadow", "arrow", "plus", "check",
-//   "close", "play", "gear", "sound_on", "sound_off", "haptics_on", "haptics_off",
+//   "close", "play", "gear", "sound_on", "sound_off", "music_on", "music_off", "haptics_on",
+//   "haptics_off",
 //   "checkbox", "checkbox_checked" (white box, green tick),
 //   "confetti_rect", "confetti_circle", "confetti_triangle", "confetti_ribbon".
 // Coloured icons (draw with a white tint): "coin", "key", "gem", "chest", "ad_badge", "hand",

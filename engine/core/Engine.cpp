@@ -142,7 +142,7 @@ void Engine::AdvanceTime() {
     lastClockSeconds_ = now;
     unscaledDeltaTime_ = static_cast<float>(dt);
     realTime_ = now;
-    deltaTime_ = std::min(unscaledDeltaTime_, kMaximumDeltaTime) * timeScale_;
+    deltaTime_ = covered_ ? 0.0f : std::min(unscaledDeltaTime_, kMaximumDeltaTime) * timeScale_;
     gameTime_ += deltaTime_;
 }
 
@@ -605,6 +605,12 @@ void Engine::ForEachLiveComponent(F&& f) {
 void Engine::SendApplicationPause(bool paused) { ForEachLiveComponent([&](Component& c) { c.OnApplicationPause(paused); }); }
 void Engine::SendApplicationFocus(bool focused) { ForEachLiveComponent([&](Component& c) { c.OnApplicationFocus(focused); }); }
 void Engine::SendApplicationQuit() { ForEachLiveComponent([](Component& c) { c.OnApplicationQuit(); }); }
+
+void Engine::SetCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    SendApplicationFocus(!covered);
+}
 
 // ==== Routines ==============================================================================
 

@@ -105,6 +105,12 @@ public:
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
     bool QuitRequested() const { return quitRequested_; }
+    // Another full-screen activity covers the game (an advertisement), as a phone covers an app:
+    // on the change the application loses (or regains) focus, and while covered its game time
+    // stands still (scaled delta 0, no physics steps). Real time runs on, so the covering
+    // activity's own timers still work.
+    void SetCovered(bool covered);
+    bool IsCovered() const { return covered_; }
     void RequestQuit() { quitRequested_ = true; }
 
     // ---- Internals used by GameObject, Component and routines ------------------------------
@@ -162,6 +168,7 @@ private:
     int targetFrameRate_ = 60;
     bool firstFrame_ = true;
     bool quitRequested_ = false;
+    bool covered_ = false;
 
     std::unordered_map<std::string, SceneBuilder> sceneBuilders_;
     std::unordered_map<std::string, HandleId> builtPrefabs_;

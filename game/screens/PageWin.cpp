@@ -18,6 +18,7 @@
 #include "game/mining/LevelSettings.h"
 #include "game/mining/Money.h"
 #include "game/mining/PrefsValueManager.h"
+#include "platform/rating/RatingPrompt.h"
 #include "uikit/EarnedCoinsPanel.h"
 #include "uikit/Theme.h"
 
@@ -316,7 +317,8 @@ void PageWin::ShowNextLevelPanel() {
     } else {
         PlayWinAnimations();
     }
-    // The rating prompt is asked for here; the platform layer has no rating stand-in yet.
+    // The store's rating prompt: the platform decides whether it shows (its quota).
+    platform::RatingPrompt::Current().RequestReview();
     if (engine::CanvasGroup* next = nextButton.Get()) {
         next->gameObject()->SetActive(true);
         nextButtonFade.Stop();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "platform/ads/ScreenAdView.h"
@@ -48,7 +49,14 @@ LocalAdNetwork::~LocalAdNetwork() = default;
 
 // ---- Time ------------------------------------------------------------------------------------
 
+// A full-screen ad is another activity over the game, as on a phone: the game loses focus and
+// its game time stands still until the ad closes.
+void LocalAdNetwork::SetGameCovered(bool covered) {
+    if (engine::Engine::Exists()) engine::Engine::Current().SetCovered(covered);
+}
+
 void LocalAdNetwork::ForgetInFlightWork() {
+    if (showing_ && showing_->onScreen) SetGameCovered(false);
     if (AdView* view = view_) {
         if (showing_ && showing_->onScreen) view->HideFullScreen();
         if (!visibleBanner_.empty()) view->HideBanner();
@@ -263,6 +271,7 @@ void LocalAdNetwork::StartDisplay() {
                                     : showing_->countdownEnd;
     }
     ++impressions_;
+    SetGameCovered(true);
     if (AdView* view = View()) view->ShowFullScreen(FullScreenAdContent{format, info.networkName, info.creativeIdentifier});
     OnAdDisplayed.Raise(format, adUnitId, info);
     OnAdRevenuePaid.Raise(format, adUnitId, info);
@@ -299,6 +308,7 @@ void LocalAdNetwork::CloseFullScreen() {
     const AdInfo info = showing_->info;
     showing_.reset();
     if (AdView* view = View()) view->HideFullScreen();
+    SetGameCovered(false);
     OnAdHidden.Raise(format, adUnitId, info);
 }
 

@@ -2,7 +2,8 @@
 //
 // It behaves like a real SDK to its callers (see AdNetwork.h for the contract): the SDK starts
 // after a delay; loads take a random latency and fill at the settings' rate (or as scripted);
-// a shown ad opens a full-screen screen with a countdown and a close button; a rewarded ad pays
+// a shown ad opens a full-screen screen with a countdown and a close button and covers the game
+// (it loses focus and its game time stands still until the ad closes); a rewarded ad pays
 // when its countdown ends and may be closed early without pay; an interstitial's close button
 // takes taps once its countdown ended; the banner strip sits at the bottom, refreshes while
 // shown and retries failed loads by itself; every impression raises OnAdRevenuePaid.
@@ -93,6 +94,7 @@ public:
 
 private:
     enum class SdkState { NotStarted, Starting, Started };
+    static void SetGameCovered(bool covered);
 
     struct Unit {
         AdFormat format = AdFormat::Interstitial;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/GameObject.h"
 #include "platform/ads/AdTestSupport.h"
 
 namespace {
@@ -159,6 +160,47 @@ TEST_F(AdNetworkTest, AdsRunOnTheRealClock) {
     Seconds(16.1);
     EXPECT_EQ(recorder.Take(),
               (Events{"loaded:rewarded", "displayed:rewarded", "revenue:rewarded", "reward", "hidden:rewarded"}));
+}
+
+// Hears the application's focus, as any game component does.
+class FocusProbe final : public engine::Component {
+public:
+    void OnApplicationFocus(bool focused) override { heard.push_back(focused); }
+    std::vector<bool> heard;
+};
+
+// A full-screen ad is another activity over the game: focus goes and game time stands still
+// until it closes, while the ad's own countdown runs on real time; a display that fails never
+// covers the game.
+TEST_F(AdNetworkTest, AFullScreenAdCoversTheGameUntilItCloses) {
+    auto* probe = engine::GameObject::Create("Probe")->AddComponent<FocusProbe>();
+    network.SetView(&view);
+    Start();
+    network.LoadAd(AdFormat::Interstitial, kInter);
+    Seconds(1.1);
+    network.ShowAd(AdFormat::Interstitial, kInter, "show_delay");
+    Frames(1);
+    ASSERT_TRUE(network.IsFullScreenAdOnScreen());
+    EXPECT_TRUE(eng->IsCovered());
+    EXPECT_EQ(probe->heard, std::vector<bool>{false});
+    const double gameAtShow = eng->GameTime();
+    const double realAtShow = eng->RealTime();
+    Seconds(6.0);
+    EXPECT_DOUBLE_EQ(eng->GameTime(), gameAtShow) << "the level behind the ad does not play on";
+    EXPECT_NEAR(eng->RealTime() - realAtShow, 6.0, 0.02);
+    view.TapClose();
+    EXPECT_FALSE(eng->IsCovered());
+    EXPECT_EQ(probe->heard, (std::vector<bool>{false, true}));
+    Seconds(1.0);
+    EXPECT_NEAR(eng->GameTime() - gameAtShow, 1.0, 0.02) << "game time resumes where it stopped";
+
+    platform::AdNetwork::SetNextOutcomes(AdFormat::Interstitial, {AdOutcome::Fill, AdOutcome::FailToDisplay});
+    network.LoadAd(AdFormat::Interstitial, kInter);
+    Seconds(1.1);
+    network.ShowAd(AdFormat::Interstitial, kInter, "show_delay");
+    Frames(2);
+    EXPECT_FALSE(eng->IsCovered());
+    EXPECT_EQ(probe->heard.size(), 2u) << "a failed display leaves the focus alone";
 }
 
 TEST_F(AdNetworkTest, BannerAskedForBeforeItLoadedShowsWhenItLoadsAndRefreshesWhileShown) {

@@ -8,6 +8,7 @@
 
 #include "content/boss/BossContent.h"
 #include "content/mining/LevelScene.h"
+#include "content/screens/LevelPanels.h"
 #include "content/screens/MetaScreens.h"
 #include "content/screens/ScreenParts.h"
 #include "engine/core/GameObject.h"
@@ -589,6 +590,7 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     BuildVillageButton(hud, *BuildTutorial(hud, RectOf(canvas), buy, buyAB));
     // The HUD keeps clear of notches and rounded corners.
     hud->AddComponent<game::SafeArea>();
+    const HudPanels panels = BuildHudPanels(hud);
 
     // Drawn in this order: the HUD and the bonus page, the floating incomes over them, then the
     // modal pages and popups, which own the screen and cover the incomes.
@@ -599,7 +601,10 @@ game::UIManger* BuildLevelScreens(LevelWorld& world) {
     game::PageChests* chests = BuildMetaScreens(root, hud, world);
     engine::GameObject* badgeTemplate = BuildBadgeTemplate(root);
     engine::GameObject* notice = BuildInterstitialNotice(root);
+    BuildOfflineEarning(root);
     BuildNoInternetPanel(root);
+    BuildDevelopPanel(root, hud, panels);
+    BuildLevelMusic(root);
 
     // Last, so that it finds every page when it is created.
     auto* ui = root->AddComponent<game::UIManger>();

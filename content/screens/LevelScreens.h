@@ -15,6 +15,7 @@
 // UI/HUD/TopBar/Money/MoneyText, UI/HUD/TopBar/Blocks/BlocksText, UI/HUD/TopBar/Keys,
 // UI/HUD/<Button>/Price and /Level and /AdBadge, UI/WinPage/Panel/WheelPanel/Wheel,
 // UI/WinPage/Panel/WheelPanel/WheelMultiplier, UI/BonusPage/Timer, UI/InterstitialNotice.
+// The boosts, settings, offline-earnings popup and developer panel: LevelPanels.h.
 #pragma once
 
 namespace game {

@@ -38,7 +38,7 @@ void DevelopPanel::ChangeUIState() { Toggle(ui); }
 void DevelopPanel::ChangeProgressBarState() { ToggleEach(progressBars); }
 void DevelopPanel::ChangeMoneyCounterState() { ToggleEach(moneyCounters); }
 void DevelopPanel::ChangeShopButtonState() { Toggle(shopButton); }
-void DevelopPanel::ChangeUpgradeButtonsState() { Toggle(upgradeButtons); }
+void DevelopPanel::ChangeUpgradeButtonsState() { ToggleEach(upgradeButtons); }
 void DevelopPanel::ChangeMinersLevelState() { Toggle(minersLevelContainer); }
 void DevelopPanel::ChangeSettingsState() { Toggle(settings); }
 void DevelopPanel::ChangeBonusEffectsState() { ToggleEach(bonusEffects); }

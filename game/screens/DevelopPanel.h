@@ -30,7 +30,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> progressBars;
     std::vector<engine::Ref<engine::GameObject>> moneyCounters;
     engine::Ref<engine::GameObject> shopButton;
-    engine::Ref<engine::GameObject> upgradeButtons;
+    std::vector<engine::Ref<engine::GameObject>> upgradeButtons;  // the speed and income buttons
     engine::Ref<engine::GameObject> minersLevelContainer;  // the tool badges' container
     engine::Ref<engine::GameObject> keysContainer;         // the keys indicator
     engine::Ref<engine::GameObject> settings;              // the settings button

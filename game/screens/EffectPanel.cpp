@@ -52,9 +52,15 @@ void EffectPanel::Start() {
         badge->transform().SetLocalScale(glm::vec3(0.0f));
         badge->SetActive(false);
     }
+    if (engine::RectTransform* target = animation.Get()) attentionRestX_ = target->transform().LocalPosition().x;
     if (RemainingSeconds() <= 0) Show();
     else StartEffect();  // the boost goes on from the stored time (a level reload)
     if (!isActive_) StartRoutine(AttentionLoop());
+}
+
+// A panel hidden and shown again (the developer panel) picks its running countdown up again.
+void EffectPanel::OnEnable() {
+    if (isActive_) StartRoutine(Countdown());
 }
 
 void EffectPanel::OnDestroy() {
@@ -145,13 +151,13 @@ engine::Routine EffectPanel::AttentionLoop() {
     }
 }
 
-// The attention animation: the object jumps in from x -150 to its rest and gives a little bounce.
+// The attention animation: the object jumps in from 150 units left of its rest with a bounce.
 void EffectPanel::PlayAttention() {
     engine::RectTransform* target = animation.Get();
     if (!target) return;
     attentionTweener_.Stop();
     glm::vec3 local = target->transform().LocalPosition();
-    local.x = kAttentionStartX;
+    local.x = attentionRestX_ + kAttentionStartX;
     target->transform().SetLocalPosition(local);
     engine::Ref<engine::RectTransform> ref(target);
     attentionTweener_ = engine::tween::ToAxis(
@@ -159,7 +165,7 @@ void EffectPanel::PlayAttention() {
                             [ref](glm::vec3 p) {
                                 if (ref) ref->transform().SetLocalPosition(p);
                             },
-                            engine::TweenAxis::X, 0.0f, 0.6f)
+                            engine::TweenAxis::X, attentionRestX_, 0.6f)
                             .SetEase(engine::Ease::OutBack)
                             .SetLink(target->gameObject());
 }

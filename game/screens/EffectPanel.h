@@ -39,7 +39,7 @@ public:
     static constexpr const char* kSecondsKeySuffix = "_effect_seconds";
     static constexpr float kShownX = 0.0f;
     static constexpr float kHiddenX = -500.0f;
-    static constexpr float kAttentionStartX = -150.0f;
+    static constexpr float kAttentionStartX = -150.0f;  // from the object's rest
 
     // ---- Editor fields ----
     engine::Ref<engine::Text> timerDisplay;            // "{0:00}:{1:00}" minutes and seconds left
@@ -74,6 +74,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
     void OnDestroy() override;
     void OnApplicationQuit() override;
 
@@ -90,6 +91,7 @@ private:
 
     bool isShowed_ = false;
     bool isActive_ = false;
+    float attentionRestX_ = 0.0f;  // the attention object's local x at rest
     std::string secondsKey_;
     engine::Ref<engine::RectTransform> rectTransform_;
     uikit::OwnedTween<> moveTweener_;

@@ -2,72 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <signal.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "support/GameProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
 
-// The game as a child process in control mode, talked to over pipes.
-class GameProcess {
-public:
-    explicit GameProcess(const std::filesystem::path& dataDir) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            const std::string errPath = (dataDir / "stderr.log").string();
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (err >= 0) dup2(err, 2);
-            close(in[1]);
-            close(out[0]);
-            const std::string dir = dataDir.string();
-            execl(GRAVELORN_BINARY, GRAVELORN_BINARY, "--headless", "--control", "--data-dir", dir.c_str(), nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        toGame_ = fdopen(in[1], "w");
-        fromGame_ = fdopen(out[0], "r");
-    }
-    ~GameProcess() {
-        if (toGame_) fclose(toGame_);
-        if (fromGame_) fclose(fromGame_);
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    json Send(const json& command) {
-        const std::string line = command.dump() + "\n";
-        fputs(line.c_str(), toGame_);
-        fflush(toGame_);
-        char buffer[1 << 16];
-        if (!fgets(buffer, sizeof buffer, fromGame_)) return json{{"ok", false}, {"error", "no reply"}};
-        return json::parse(buffer, nullptr, false);
-    }
-    void Kill9() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* toGame_ = nullptr;
-    FILE* fromGame_ = nullptr;
-};
+using testsupport::GameProcess;
 
 TEST(Persistence, ValueWrittenInAFrameSurvivesKill9AndRestart) {
     testsupport::TempDir dir;

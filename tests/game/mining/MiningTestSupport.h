@@ -29,7 +29,7 @@ namespace miningtest {
 // One running game over a data folder; a second game over the same folder is a restart.
 class Game {
 public:
-    // `developer`: the developer shortcuts (the Q key breaks three blocks), as --developer.
+    // `developer`: the developer shortcuts and panel (the Q key that breaks three blocks).
     explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7, bool developer = false) {
         app::Options options = testsupport::OfflineHeadless(dataDir, seed);
         options.developer = developer;

@@ -156,6 +156,9 @@ TEST_F(Attribution, EveryImpressionOfASessionIsRecordedAndRewardedThresholdsFire
     ASSERT_TRUE(Send({{"cmd", "prefs.set"}, {"key", "TutorialComplete"}, {"value", 1}})["ok"]);
     Launch(kHour);
     if (HasFatalFailure()) return;
+    // Back after an hour, the player first takes the offline earnings the popup offers.
+    ASSERT_TRUE(game->Within(5, [&] { return game->Active("UI/OfflineEarning/Dim/Popup/Claim"); }));
+    ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", "UI/OfflineEarning/Dim/Popup/Claim"}})["ok"]);
     const std::size_t sessionStart = Records().size() - 2;  // its start and attribution lines
     ASSERT_EQ(Records()[sessionStart]["call"], "start");
     ASSERT_TRUE(Send({{"cmd", "ads"}, {"viewer", "watch_to_end"}})["ok"]);

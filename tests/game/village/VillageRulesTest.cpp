@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/village/VillageScene.h"
+#include "engine/nav/NavMesh.h"
 #include "tests/game/village/VillageTestSupport.h"
 
 namespace {
@@ -282,6 +283,9 @@ TEST_F(VillageRules, VillagersOfUnlockedSitesWanderOnTheWalkableGround) {
         EXPECT_TRUE(game->Active(v)) << v;
         start.push_back(game->Position(v));
     }
+    const engine::NavMeshSurface* surface = engine::NavMeshSurface::Active();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_GT(surface->Mesh().WalkableCellCount(), 10000) << "the island, less its lots, fences and trees";
     std::vector<float> furthest(villagers.size(), 0.0f);
     for (int half = 0; half < 40; ++half) {  // twenty seconds: every one rests at most 7 s at a time
         game->Seconds(0.5);
@@ -289,6 +293,7 @@ TEST_F(VillageRules, VillagersOfUnlockedSitesWanderOnTheWalkableGround) {
             const glm::vec3 now = game->Position(villagers[i]);
             furthest[i] = std::max(furthest[i], glm::length(now - start[i]));
             ASSERT_NEAR(now.y, 0.0f, 0.3f) << villagers[i];
+            ASSERT_TRUE(surface->Mesh().IsWalkable(now)) << villagers[i] << " off the walkable ground";
         }
     }
     for (std::size_t i = 0; i < villagers.size(); ++i) EXPECT_GT(furthest[i], 0.5f) << villagers[i] << " never walked";

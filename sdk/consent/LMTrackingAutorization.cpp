@@ -54,6 +54,7 @@ void LMTrackingAutorization::ResetPersisted() {
 
 void LMTrackingAutorization::ResetProcessState() {
     ClearConf();
+    isGDPRApplied = false;
     location = Location{};
     Initialisation.Clear();
     OnInitialized.Clear();

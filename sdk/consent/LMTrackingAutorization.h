@@ -22,6 +22,9 @@ public:
     static inline bool isGDPRCompliant = false;
     static inline bool isCCPACompliant = false;
     static inline bool isCOPPACompliant = false;
+    // Whether data-protection consent rules apply to this player, as the mediation SDK reported
+    // at its start (false until it has).
+    static inline bool isGDPRApplied = false;
     static inline Location location;
 
     static inline engine::Event<> Initialisation;

@@ -44,7 +44,6 @@ int LMMediationSdk::NextAttempt(int attempt) {
 void LMMediationSdk::ResetProcessState() {
     isInit = false;
     _timeSinceLastAd = -1.0f;
-    consentRulesApply = false;
 }
 
 // ---- Registration and start ----------------------------------------------------------------------
@@ -86,7 +85,7 @@ void LMMediationSdk::InitializeCallbacks() {
     subscriptions.Add(n.OnAdRevenuePaid,
                       [this](AdFormat f, const std::string& u, const platform::AdInfo& i) { OnRevenue(f, u, i); });
     subscriptions.Add(n.OnSdkInitialized, [](const platform::SdkConfiguration& configuration) {
-        consentRulesApply = configuration.consentDialogState == platform::ConsentDialogState::Applies;
+        LMTrackingAutorization::isGDPRApplied = configuration.consentDialogState == platform::ConsentDialogState::Applies;
     });
 }
 

@@ -75,8 +75,6 @@ public:
     std::size_t PendingRewardedCallbacks() const { return _rewardedCallbacks.size(); }
     // Seconds since the last ad was displayed, dismissed or rewarded; -1 before the first.
     static float TimeSinceLastAd() { return _timeSinceLastAd; }
-    // Whether consent rules apply, as the SDK reported at start (false until it has).
-    static bool ConsentRulesApply() { return consentRulesApply; }
     // 2^min(attempt, kMaxRetryExponent) seconds; 1 s for attempt 0 or less.
     static double RetryDelaySeconds(int attempt);
     void Inspect(nlohmann::json& out) const override;
@@ -127,7 +125,6 @@ private:
 
     static inline float _timeSinceLastAd = -1.0f;
     static inline bool isInit = false;
-    static inline bool consentRulesApply = false;
 };
 
 }  // namespace sdk

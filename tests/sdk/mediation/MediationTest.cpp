@@ -203,15 +203,15 @@ TEST_F(MediationTest, RevenueOfEveryImpressionReachesTheFacade) {
               "placement: pl, revenue: 0.012, revenuePrecision: exact]");
 }
 
-TEST_F(MediationTest, TheSdksConsentAnswerIsKept) {
+TEST_F(MediationTest, TheSdksConsentAnswerIsKeptOnTheConsentFacade) {
     platform::AdNetworkSettings applies = mediationtest::NetworkSettings();
     applies.consentDialogState = platform::ConsentDialogState::Applies;
     network.SetSettings(applies);
     CreateFamily();
     EndConsent();
-    EXPECT_FALSE(sdk::LMMediationSdk::ConsentRulesApply());
+    EXPECT_FALSE(sdk::LMTrackingAutorization::isGDPRApplied);
     Seconds(0.6);
-    EXPECT_TRUE(sdk::LMMediationSdk::ConsentRulesApply());
+    EXPECT_TRUE(sdk::LMTrackingAutorization::isGDPRApplied);
 }
 
 // ---- Bidding ------------------------------------------------------------------------------------

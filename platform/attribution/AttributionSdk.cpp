@@ -50,7 +50,12 @@ Attribution DesktopAttributionSdk::DefaultAttribution() {
 DesktopAttributionSdk::DesktopAttributionSdk(std::filesystem::path file, Attribution attribution)
     : records_("Attribution", "attribution.jsonl", std::move(file)),
       attribution_(std::move(attribution)),
-      scheduler_("~AttributionSdk", {}) {}
+      // The engine that drove it ended: like the vendor's SDK when its process dies, the next
+      // engine starts it afresh.
+      scheduler_("~AttributionSdk", {.onHostGone = [this] {
+                     started_ = false;
+                     config_ = {};
+                 }}) {}
 
 void DesktopAttributionSdk::Write(nlohmann::ordered_json line, const std::string& what) {
     if (!started_) {

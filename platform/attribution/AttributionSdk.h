@@ -13,9 +13,11 @@
 //   {"call":"attribution", "trackerToken", "trackerName", "network", "campaign", "adgroup",
 //    "creative"}                                     raised once, a second of real time after start
 // The vendor's SDK drops what it is sent before it started; the stand-in writes it with
-// "beforeStart": true and a warning, so the fault shows instead of vanishing. Bad calls (no token, no source, a negative or non-finite
-// revenue, a second start) are an error in the log and send nothing. A file that cannot be
-// written is one error in the log (again only after a write succeeded). Main thread only.
+// "beforeStart": true and a warning, so the fault shows instead of vanishing. Bad calls (no
+// token, no source, a negative or non-finite revenue, a second start) are an error in the log
+// and send nothing. When the engine that drove it ends, it counts as not started again (a new
+// process of the game). A file that cannot be written is one error in the log (again only after
+// a write succeeded). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -88,4 +88,18 @@ TEST_F(AttributionSdkTest, BadCallsAreOneErrorEachAndWriteNothing) {
     EXPECT_EQ(Errors(), 8u) << log.All();
 }
 
+TEST_F(AttributionSdkTest, TheNextEngineIsANewProcessThatStartsItAgain) {
+    sdk.Start({.appToken = "t"});
+    Frames(70);
+    eng.reset();
+    EXPECT_FALSE(sdk.Started());
+    eng = std::make_unique<engine::Engine>(std::make_unique<engine::SimulatedClock>(1.0 / 60.0));
+    int heard = 0;
+    sdk.Start({.appToken = "t", .onAttributionChanged = [&](const platform::Attribution&) { ++heard; }});
+    EXPECT_TRUE(sdk.Started());
+    Frames(70);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(Errors(), 0u) << log.All();
+}
+
 }  // namespace

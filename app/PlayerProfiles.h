@@ -45,8 +45,9 @@ struct PlayerProfile {
     bool buysUpgrades = true;              // speed and income upgrades besides new miners
     RewardedOffer offers = RewardedOffer::None;
     double secondsBetweenAdUpgrades = 120.0;  // an upgrade for an ad at most this often
-    bool visitsVillage = false;            // after each won level, once the mine offers the way there:
-                                           // it picks up cash, pays into purchase points, lays blocks
+    int villageEveryLevels = 0;            // a village visit after every Nth won level (0: never), once
+                                           // the mine shows the way there: it picks up cash, pays into
+                                           // purchase points and lays blocks
     double villageSeconds = 60.0;          // time spent in the village per visit
     double sessionMinutes = 15.0;          // play before leaving, ended at the next level's start
     double awayMinutes = 240.0;            // time away between sessions

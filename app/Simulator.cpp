@@ -211,7 +211,9 @@ public:
             if (!first && e.RealTime() >= habits_.sessionMinutes * 60.0) return true;  // time to leave
             const AdCounts adsBefore = ads_;  // ads on the way (the village, the offline popup) count too
             if (first) TakeOfflineEarnings();
-            if (!first && habits_.visitsVillage) VisitVillage();
+            // The first visit can come after the first win (the mine shows the way from the second level).
+            const int every = habits_.villageEveryLevels;
+            if (!first && every > 0 && (levelsWon - 1) % every == 0) VisitVillage();
             LevelRow row;
             if (!PlayLevel(row, adsBefore)) return false;
             row.session = sessionNumber;

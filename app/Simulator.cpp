@@ -349,16 +349,27 @@ private:
         return reached;
     }
 
-    void Spend(game::ToolsController& tools) {
+    // The gameplay page's three purchase buttons, found once per level.
+    struct PurchaseButtons {
+        engine::Ref<game::UpgradeButton> miner, speed, earning;
+    };
+
+    PurchaseButtons FindPurchaseButtons() {
         engine::Engine& e = runtime_.Engine();
-        if (game::UpgradeButton* buy = purchaseButton(e, Press::BuyMiner); buy && tools.HasEmptyTool()) {
+        return {engine::Ref<game::UpgradeButton>(purchaseButton(e, Press::BuyMiner)),
+                engine::Ref<game::UpgradeButton>(purchaseButton(e, Press::BuySpeed)),
+                engine::Ref<game::UpgradeButton>(purchaseButton(e, Press::BuyEarning))};
+    }
+
+    void Spend(game::ToolsController& tools, const PurchaseButtons& buttons) {
+        if (game::UpgradeButton* buy = buttons.miner.Get(); buy && tools.HasEmptyTool()) {
             if (buy->CanUpgrade()) buy->TryUpgrade();
             else TakeUpgradeForAd(*buy);
         }
         if (!habits_.buysUpgrades) return;
         // The cheaper of the two upgrades first; a new miner has priority while a slot is free.
-        game::UpgradeButton* speed = purchaseButton(e, Press::BuySpeed);
-        game::UpgradeButton* earning = purchaseButton(e, Press::BuyEarning);
+        game::UpgradeButton* speed = buttons.speed.Get();
+        game::UpgradeButton* earning = buttons.earning.Get();
         if (speed && earning && earning->GetCost() < speed->GetCost()) std::swap(speed, earning);
         const bool savingForMiner = tools.HasEmptyTool();
         for (game::UpgradeButton* b : {speed, earning}) {
@@ -390,6 +401,7 @@ private:
         row.bonus = level && level->CurrentLevelType == game::LevelType::Bonus;
         double wonAt = -1.0;
         int rewardedAtWin = 0;
+        const PurchaseButtons buttons = FindPurchaseButtons();
         double lastBoostLook = -1e9;
         while (e.RealTime() - start < sim_.maxSecondsPerLevel) {
             level = game::LevelManager::Instance();
@@ -419,7 +431,7 @@ private:
                 ui->pageBoss->Tap();  // what a tap anywhere on the boss page raises
                 rate = habits_.bossTapsPerSecond;
             } else if (tools) {
-                Spend(*tools);
+                Spend(*tools, buttons);
                 mergeOnePair(*tools, habits_.merge);
                 if (e.RealTime() - lastBoostLook >= 5.0) {
                     lastBoostLook = e.RealTime();

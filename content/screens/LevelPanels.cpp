@@ -140,9 +140,9 @@ HudPanels BuildHudPanels(engine::GameObject* hud) {
     panels.boosts.push_back(BuildBoost<game::SpeedEffectPanel>(hud, {"SpeedBoost", "lightning", "Speed", 60.0f}));
     panels.boosts.push_back(BuildBoost<game::IncomeEffectPanel>(hud, {"IncomeBoost", "dollar", "Income", 260.0f}));
 
-    // The gear at the right edge under the keys; the switches unfold to its left.
+    // The gear at the right edge under the skins button (centred on it); the switches unfold to its left.
     engine::RectTransform* settingsRect = engine::CreateUiObject("Settings", hud);
-    settingsRect->Place({1.0f, 1.0f}, {120.0f, 120.0f}, {-30.0f, -380.0f});
+    settingsRect->Place({1.0f, 1.0f}, {120.0f, 120.0f}, {-35.0f, -570.0f});
     engine::GameObject* settings = settingsRect->gameObject();
     auto* group = settings->AddComponent<engine::CanvasGroup>();
     engine::Button* gear = uikit::AddIconButton(settings, "Gear", "gear", ButtonKind::Secondary);

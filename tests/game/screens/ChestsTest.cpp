@@ -99,7 +99,8 @@ TEST_F(Chests, KeysOpenChestsTheOfferAddsKeysTheBestPrizeIsWonAndTheDoubledClaim
         ASSERT_TRUE(game.Within(30, [&] { return game.RewardedAdReady(); }));
         game.NextRewarded("watch_to_end");
         ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", "UI/ChestsPage/Card/MoreKeys/GetKeysButton"}})["ok"]);
-        ASSERT_TRUE(game.Within(40, [&] { return game.Int("Keys") == 3; }))
+        // The page stands still under the ad, so wait for it to close as well.
+        ASSERT_TRUE(game.Within(40, [&] { return game.Int("Keys") == 3 && game.Send({{"cmd", "ads"}})["fullScreen"].is_null(); }))
             << "three keys for the ad";
         game.Send({{"cmd", "advance"}, {"seconds", 0.6}});
         EXPECT_FALSE(game.Active("UI/ChestsPage/Card/MoreKeys"));

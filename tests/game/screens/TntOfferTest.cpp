@@ -40,13 +40,15 @@ protected:
     void Advance(double seconds) { Send({{"cmd", "advance"}, {"seconds", seconds}}); }
     void BreakThree() { Send({{"cmd", "key"}, {"key", "q"}}); }
     int BlockIndex() { return game->Group().blockIndex; }
-    // Taps the offer once it can be taken and waits for the ad's answer.
+    // Taps the offer once it can be taken and waits for the ad's answer and what it set off.
     void TakeOffer(const char* outcome) {
         Advance(0.5);  // past the plain button's pop-in
         ASSERT_TRUE(game->Within(30, [&] { return game->RewardedAdReady(); }));
         game->NextRewarded(outcome);
         ASSERT_TRUE(Send({{"cmd", "tap"}, {"path", Button()}})["ok"]);
         game->Within(40, [&] { return Send({{"cmd", "ads"}})["fullScreen"] == nullptr && !Offered(); });
+        // The game stood still under the ad; a watched one's charge now flashes (0.6 s) and blows.
+        Advance(1.0);
     }
 
     testsupport::LogCapture log;

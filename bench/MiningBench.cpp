@@ -1,5 +1,6 @@
 // The mining level headless: frames per second and heap allocations per frame of the shipped
-// level with five miners mining, on one core with the null renderer.
+// level with five miners mining (also with keys and gems in the stack), on one core with the null
+// renderer.
 //
 // The sound registry is silent here (the one-shots go through the framework's pooled audio
 // streams, measured in AudioBench); everything else of the level runs: strikes and their income,
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "AllocCounter.h"
 #include "content/mining/LevelScene.h"
@@ -21,9 +23,11 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Rendering.h"
 #include "framework/audio/SFXManager.h"
+#include "game/liveops/ABTestVariables.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/LevelManager.h"
 #include "game/mining/LevelSettings.h"
+#include "game/mining/Pickups.h"
 #include "game/mining/PrefsValueManager.h"
 #include "game/mining/Tool.h"
 #include "game/mining/ToolsController.h"
@@ -126,5 +130,27 @@ void BM_MiningFiveMinersBreaking(benchmark::State& state) {
     Report(state, allocations);
 }
 BENCHMARK(BM_MiningFiveMinersBreaking)->Arg(11)->ArgName("template");
+
+// Steady mining with the stack's pick-ups out: the gems switch on (every middle block holds a
+// spinning gem or two) and the template's keys spinning and pulsing (one in the first template,
+// three in the last).
+void BM_MiningWithKeysAndGems(benchmark::State& state) {
+    game::ABTestVariables::GemsEnabled = true;
+    {
+        MiningLevel level(1e9f, static_cast<int>(state.range(0)));
+        std::vector<game::Gem*> gems;
+        std::vector<game::Key*> keys;
+        if (engine::GameObject* controller = engine::Engine::Current().Find("GemsController"))
+            controller->GetComponentsInChildren(gems, false);
+        game::LevelManager::Instance()->CurrentBlocksGroup()->gameObject()->GetComponentsInChildren(keys, false);
+        const auto before = bench::AllocationCount();
+        for (auto _ : state) level.Frame();
+        Report(state, bench::AllocationCount() - before);
+        state.counters["gems"] = static_cast<double>(gems.size());
+        state.counters["keys"] = static_cast<double>(keys.size());
+    }
+    game::ABTestVariables::GemsEnabled = false;
+}
+BENCHMARK(BM_MiningWithKeysAndGems)->Arg(0)->Arg(11)->ArgName("template");
 
 }  // namespace

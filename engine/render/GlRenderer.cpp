@@ -1234,8 +1234,8 @@ private:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glViewport(0, 0, drawable.x, drawable.y);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        // The blit covers the whole window, so clearing it first would only cost a full-screen
+        // pass of the software rasteriser.
         glBlitFramebuffer(0, 0, drawSize_.x, drawSize_.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
                           drawable == drawSize_ ? GL_NEAREST : GL_LINEAR);
         window_.Swap();

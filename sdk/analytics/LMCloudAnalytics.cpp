@@ -24,15 +24,7 @@ void LMCloudAnalytics::InitializeCallbacks() {
         Log("Ad revenue handlers already subscribed; the duplicate subscription is ignored");
         return;
     }
-    const std::pair<LMMediation::RevenueEvent*, const char*> revenue[] = {
-        {&LMMediation::OnInterstitialAdRevenuePaidEvent, "INTER"},
-        {&LMMediation::OnBannerAdRevenuePaidEvent, "BANNER"},
-        {&LMMediation::OnRewardedAdRevenuePaidEvent, "REWARDED"},
-        {&LMMediation::OnCrossPromoAdRevenuePaidEvent, "XPROMO"},
-        {&LMMediation::OnMRecAdRevenuePaidEvent, "MREC"},
-        {&LMMediation::OnRewardedInterstitialAdRevenuePaidEvent, "REWARDED_INTER"},
-    };
-    for (const auto& [event, format] : revenue) {
+    for (const auto& [event, format] : LMMediation::RevenueSources()) {
         subscriptions.Add(*event, [this, format = std::string(format)](const std::string&, const LMadInfo& info) {
             runCallback(format, info);
         });

@@ -35,15 +35,7 @@ void LMAttribution::InitializeCallbacks() {
     InitializePlayerPrefs();
     // The handlers belong to this module and go with it, so a module made after an earlier one
     // was destroyed subscribes afresh: no process-wide "already subscribed" flag.
-    const std::pair<LMMediation::RevenueEvent*, const char*> revenue[] = {
-        {&LMMediation::OnInterstitialAdRevenuePaidEvent, "INTER"},
-        {&LMMediation::OnBannerAdRevenuePaidEvent, "BANNER"},
-        {&LMMediation::OnRewardedAdRevenuePaidEvent, "REWARDED"},
-        {&LMMediation::OnCrossPromoAdRevenuePaidEvent, "XPROMO"},
-        {&LMMediation::OnMRecAdRevenuePaidEvent, "MREC"},
-        {&LMMediation::OnRewardedInterstitialAdRevenuePaidEvent, "REWARDED_INTER"},
-    };
-    for (const auto& [event, format] : revenue) {
+    for (const auto& [event, format] : LMMediation::RevenueSources()) {
         subscriptions.Add(*event, [this, format = std::string(format)](const std::string&, const LMadInfo& info) {
             runCallback(format, info);
         });

@@ -61,10 +61,19 @@ void LMMediation::ResetProcessState() {
     HideBannerEvent.Clear();
     ShowInter.Clear();
     ShowRV.Clear();
-    for (RevenueEvent* event : {&OnInterstitialAdRevenuePaidEvent, &OnBannerAdRevenuePaidEvent, &OnRewardedAdRevenuePaidEvent,
-                                &OnCrossPromoAdRevenuePaidEvent, &OnMRecAdRevenuePaidEvent,
-                                &OnRewardedInterstitialAdRevenuePaidEvent})
-        event->Clear();
+    for (const RevenueSource& source : RevenueSources()) source.event->Clear();
+}
+
+std::span<const LMMediation::RevenueSource> LMMediation::RevenueSources() {
+    static const RevenueSource sources[] = {
+        {&OnInterstitialAdRevenuePaidEvent, "INTER"},
+        {&OnBannerAdRevenuePaidEvent, "BANNER"},
+        {&OnRewardedAdRevenuePaidEvent, "REWARDED"},
+        {&OnCrossPromoAdRevenuePaidEvent, "XPROMO"},
+        {&OnMRecAdRevenuePaidEvent, "MREC"},
+        {&OnRewardedInterstitialAdRevenuePaidEvent, "REWARDED_INTER"},
+    };
+    return sources;
 }
 
 }  // namespace sdk

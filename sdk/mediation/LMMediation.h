@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -61,6 +62,12 @@ public:
     static inline RevenueEvent OnCrossPromoAdRevenuePaidEvent;
     static inline RevenueEvent OnMRecAdRevenuePaidEvent;
     static inline RevenueEvent OnRewardedInterstitialAdRevenuePaidEvent;
+    // Every paid-impression event above, with the format name its revenue records carry.
+    struct RevenueSource {
+        RevenueEvent* event;
+        const char* format;
+    };
+    static std::span<const RevenueSource> RevenueSources();
 
     static void RegisterInitializeAds(const void* owner, std::function<void()> handler);
     static void RemoveInitializeAds(const void* owner);

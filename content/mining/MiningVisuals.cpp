@@ -5,8 +5,11 @@
 #include "content/mining/MiningArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/MeshRenderer.h"
 #include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/RectTransform.h"
 
 namespace content::mining {
 
@@ -38,6 +41,21 @@ void ShowWhileEmitting::LateUpdate() {
     if (!source || !shown) return;
     const bool emitting = source->IsEmitting();
     if (shown->ActiveSelf() != emitting) shown->SetActive(emitting);
+}
+
+void StageInWindow::Fit() {
+    const engine::Camera* cam = camera.Get();
+    const engine::RectTransform* hole = window.Get();
+    if (!cam || !hole || !(windowHeight > 0.0f)) return;
+    const engine::Rect rect = hole->ScreenRect();
+    const float x = rect.x + rect.width * 0.5f;
+    const glm::vec3 top = cam->ScreenToWorldPoint({x, rect.Top(), distance});
+    const glm::vec3 bottom = cam->ScreenToWorldPoint({x, rect.Bottom(), distance});
+    const float height = glm::distance(top, bottom);
+    if (!(height > 0.0f)) return;
+    engine::Transform& t = transform();
+    t.SetPosition((top + bottom) * 0.5f);
+    t.SetLocalScale(glm::vec3(height / windowHeight));
 }
 
 }  // namespace content::mining

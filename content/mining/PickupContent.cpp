@@ -3,6 +3,7 @@
 #include "content/meshes/Meshes.h"
 #include "content/mining/MinerTemplates.h"
 #include "content/mining/MiningArt.h"
+#include "content/mining/MiningVisuals.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/MeshRenderer.h"
 #include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/RectTransform.h"
 #include "game/mining/Pickups.h"
 
 namespace content::mining {
@@ -193,7 +195,7 @@ game::Tnt* BuildTnt() {
     return tnt;
 }
 
-SkinPreviewStage BuildSkinPreviewStage(engine::Camera& camera, glm::vec3 viewportCenter) {
+SkinPreviewStage BuildSkinPreviewStage(engine::Camera& camera, engine::RectTransform* window) {
     static const auto backdropMesh = Share(CreateQuad({1.0f, 1.0f}));
     static const auto backdropMaterial = [] {
         auto m = std::make_shared<engine::Material>(engine::ShaderKind::Sprite, "PreviewBackdrop");
@@ -204,23 +206,28 @@ SkinPreviewStage BuildSkinPreviewStage(engine::Camera& camera, glm::vec3 viewpor
     static const auto floorMaterial = EmissiveMaterial("PreviewPedestal", {0.45f, 0.36f, 0.62f, 1.0f}, {0.08f, 0.05f, 0.12f});
 
     SkinPreviewStage out;
+    // The stage's origin is the window's centre, 4 units in front of the camera; the window is
+    // 1.39 stage units tall (its height there on the reference phone), whatever the screen.
     engine::GameObject* stage = engine::GameObject::Create("SkinPreviewStage", camera.gameObject());
-    const float distance = viewportCenter.z;
-    const glm::vec3 world = camera.ViewportToWorldPoint(viewportCenter);
-    stage->transform().SetLocalPosition(camera.transform().InverseTransformPoint(world) - glm::vec3(0.0f, 0.0f, distance));
+    auto* fit = stage->AddComponent<StageInWindow>();
+    fit->camera = &camera;
+    fit->window = window;
+    fit->distance = 4.0f;
+    fit->windowHeight = 1.39f;
 
+    // Far wider and taller than any window: the page's opaque parts frame it.
     engine::GameObject* backdrop = engine::GameObject::Create("Backdrop", stage);
-    backdrop->transform().SetLocalPosition({0.0f, 0.0f, distance + 1.2f});
-    backdrop->transform().SetLocalScale({4.0f, 2.6f, 1.0f});
+    backdrop->transform().SetLocalPosition({0.0f, 0.0f, 1.2f});
+    backdrop->transform().SetLocalScale({12.0f, 8.0f, 1.0f});
     backdrop->AddComponent<engine::MeshRenderer>(backdropMesh, backdropMaterial)->castShadowDisc = false;
 
     engine::GameObject* pedestal = engine::GameObject::Create("Pedestal", stage);
-    pedestal->transform().SetLocalPosition({0.0f, -0.62f, distance});
+    pedestal->transform().SetLocalPosition({0.0f, -0.62f, 0.0f});
     pedestal->transform().SetLocalScale({1.3f, 0.12f, 1.3f});
     pedestal->AddComponent<engine::MeshRenderer>(floorMesh, floorMaterial);
 
     engine::GameObject* turn = engine::GameObject::Create("Turntable", stage);
-    turn->transform().SetLocalPosition({0.0f, -0.56f, distance});
+    turn->transform().SetLocalPosition({0.0f, -0.56f, 0.0f});
     engine::GameObject* miner = engine::GameObject::Create("Miner", turn);
     BuildMiner(*miner, 4);
     miner->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});

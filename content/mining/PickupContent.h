@@ -21,6 +21,7 @@ class Animator;
 class Camera;
 class GameObject;
 class MeshRenderer;
+class RectTransform;
 }  // namespace engine
 
 namespace game {
@@ -45,7 +46,7 @@ struct SkinPreviewStage {
     engine::MeshRenderer* skinMesh = nullptr;
     engine::Animator* animator = nullptr;  // trigger "Spin"
 };
-// `viewportCenter` is where the page's window sits on the screen (0..1 on both axes).
-SkinPreviewStage BuildSkinPreviewStage(engine::Camera& camera, glm::vec3 viewportCenter);
+// The stage stays centred in `window` (the page's hole) and sized to it (StageInWindow).
+SkinPreviewStage BuildSkinPreviewStage(engine::Camera& camera, engine::RectTransform* window);
 
 }  // namespace content::mining

@@ -63,26 +63,30 @@ struct BoostLook {
     float top;  // canvas units from the top of the screen
 };
 
+constexpr float kBoostHeight = 180.0f;
+
 template <class Panel>
 engine::GameObject* BuildBoost(engine::GameObject* hud, const BoostLook& look) {
     // The panel slides between anchored x 0 (in) and -500 (out) at the left edge.
     engine::RectTransform* rect = engine::CreateUiObject(look.name, hud);
-    rect->Place({0.0f, 1.0f}, {250.0f, 180.0f}, {0.0f, -look.top});
+    rect->Place({0.0f, 1.0f}, {250.0f, kBoostHeight}, {0.0f, -look.top});
     engine::GameObject* object = rect->gameObject();
 
+    // Rows from the bottom, each clear of the next: the AD badge, the caption, then the icon and
+    // the factor side by side.
     engine::Button* button = AddButton(object, "Button", ButtonKind::Offer);
-    RectOf(button)->Place({0.0f, 1.0f}, {220.0f, 176.0f}, {22.0f, 0.0f});
+    RectOf(button)->Place({0.0f, 1.0f}, {220.0f, kBoostHeight}, {22.0f, 0.0f});
     button->gameObject()->AddComponent<game::ButtonClickImpact>();
     engine::GameObject* b = button->gameObject();
     engine::Image* icon = AddIcon(b, "Icon", look.icon);
     icon->preserveAspect = true;
-    RectOf(icon)->Place({0.0f, 1.0f}, {78.0f, 78.0f}, {16.0f, -12.0f});
-    engine::Text* factor = AddLabel(b, "Factor", "2x", theme::kTypeHeading, theme::kGold);
-    RectOf(factor)->Place({1.0f, 1.0f}, {116.0f, 80.0f}, {-12.0f, -10.0f});
+    RectOf(icon)->Place({0.0f, 1.0f}, {66.0f, 66.0f}, {18.0f, -12.0f});
+    engine::Text* factor = AddLabel(b, "Factor", "2x", 58.0f, theme::kGold);
+    RectOf(factor)->Place({1.0f, 1.0f}, {112.0f, 70.0f}, {-12.0f, -10.0f});
     engine::Text* caption = AddLabel(b, "Caption", look.caption, 34.0f, theme::kText, engine::FontFace::Regular);
-    RectOf(caption)->Place({0.5f, 0.0f}, {200.0f, 40.0f}, {0.0f, 62.0f});
+    RectOf(caption)->Place({0.5f, 0.0f}, {200.0f, 42.0f}, {0.0f, 58.0f});
     engine::Image* ad = AddBadge(b, "AdBadge", "AD", theme::kOfferLip);
-    RectOf(ad)->Place({0.5f, 0.0f}, {96.0f, 40.0f}, {0.0f, 18.0f});
+    RectOf(ad)->Place({0.5f, 0.0f}, {90.0f, 38.0f}, {0.0f, 16.0f});
     b->AddComponent<engine::CanvasGroup>();
     b->AddComponent<game::ButtonTransparencyBasedOnAdAvailability>();  // dim until an ad loaded
 
@@ -136,13 +140,16 @@ engine::GameObject* ChildByName(engine::GameObject* parent, const char* name) {
 }  // namespace
 
 HudPanels BuildHudPanels(engine::GameObject* hud) {
+    // The boosts stand at the left edge under the gem counter (the top bar's left end).
+    constexpr float kBoostsTop = 150.0f;
     HudPanels panels;
-    panels.boosts.push_back(BuildBoost<game::SpeedEffectPanel>(hud, {"SpeedBoost", "lightning", "Speed", 60.0f}));
-    panels.boosts.push_back(BuildBoost<game::IncomeEffectPanel>(hud, {"IncomeBoost", "dollar", "Income", 260.0f}));
+    panels.boosts.push_back(BuildBoost<game::SpeedEffectPanel>(hud, {"SpeedBoost", "lightning", "Speed", kBoostsTop}));
+    panels.boosts.push_back(BuildBoost<game::IncomeEffectPanel>(hud, {"IncomeBoost", "dollar", "Income", kBoostsTop + kBoostHeight + 16.0f}));
 
-    // The gear at the right edge under the skins button (centred on it); the switches unfold to its left.
+    // The gear at the right edge under the skins button's caption (centred on the button), over
+    // the miners' badges; the switches unfold to its left.
     engine::RectTransform* settingsRect = engine::CreateUiObject("Settings", hud);
-    settingsRect->Place({1.0f, 1.0f}, {120.0f, 120.0f}, {-35.0f, -570.0f});
+    settingsRect->Place({1.0f, 1.0f}, {120.0f, 120.0f}, {-35.0f, -532.0f});
     engine::GameObject* settings = settingsRect->gameObject();
     auto* group = settings->AddComponent<engine::CanvasGroup>();
     engine::Button* gear = uikit::AddIconButton(settings, "Gear", "gear", ButtonKind::Secondary);

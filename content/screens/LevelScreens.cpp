@@ -114,11 +114,11 @@ void BuildTopBar(engine::GameObject* hud) {
     RectOf(track->GetComponent<engine::Image>())->Place({0.5f, 1.0f}, {460.0f, 36.0f}, {0.0f, -116.0f});
     track->AddComponent<game::ProgressBarView>()->fillImage = fill;
 
-    // With the flying-TNT switch on, the level shows as a short line in the corner instead of the
-    // pill and the bar, leaving the top of the screen to the flying TNT.
+    // With the flying-TNT switch on, the level shows as a short line where the pill was, without
+    // the pill and the bar, leaving the upper screen to the flying TNT (the corners hold the gem
+    // counter and the money).
     engine::Text* compact = AddLabel(top, "LevelCompact", "Level 1", theme::kTypeValue);
-    compact->alignment = engine::TextAlign::Left;
-    RectOf(compact)->Place({0.0f, 1.0f}, {300.0f, 80.0f}, {36.0f, -6.0f});
+    RectOf(compact)->Place({0.5f, 1.0f}, {300.0f, 80.0f}, {0.0f, -6.0f});
     compact->gameObject()->AddComponent<game::LevelNumberView>()->format = "Level {0}";
     compact->gameObject()->SetActive(false);
     auto* levelSwitch = top->AddComponent<game::ProgressBar_ABTest>();
@@ -196,7 +196,8 @@ engine::GameObject* BuildBadgeTemplate(engine::GameObject* root) {
     rect->SetSize({180.0f, 150.0f});
     engine::GameObject* badge = rect->gameObject();
     auto* display = badge->AddComponent<game::AboveTargetDisplay>();
-    display->offset = {0.0f, 2.1f, 0.0f};
+    // Just over the miner's helmet, low enough that the badges stay under the right edge's buttons.
+    display->offset = {0.0f, 1.5f, 0.0f};
 
     engine::Text* level = AddLabel(badge, "Level", "Lvl 1", 40.0f);
     level->bestFit = false;
@@ -377,10 +378,11 @@ engine::Text* AddSumRow(engine::GameObject* panel, const char* name, const char*
     engine::Text* text = AddLabel(row->gameObject(), "Caption", caption, theme::kTypeBody, theme::kTextMuted,
                                   engine::FontFace::Regular);
     text->alignment = engine::TextAlign::Left;
-    RectOf(text)->SetStretch({36.0f, 0.0f, 430.0f, 0.0f});
+    // Wide enough that both captions keep the same size; the value needs only a few characters.
+    RectOf(text)->SetStretch({36.0f, 0.0f, 300.0f, 0.0f});
     engine::Text* value = AddLabel(row->gameObject(), "Value", "1x", 60.0f, theme::kGold);
     value->alignment = engine::TextAlign::Right;
-    RectOf(value)->SetStretch({430.0f, 0.0f, 36.0f, 0.0f});
+    RectOf(value)->SetStretch({540.0f, 0.0f, 36.0f, 0.0f});
     return value;
 }
 
@@ -521,7 +523,8 @@ game::Tutorial* BuildTutorial(engine::GameObject* hud, engine::RectTransform* ca
 // glows with a pulsing hand until the village's own walkthrough is done (the tutorial decides).
 void BuildVillageButton(engine::GameObject* hud, game::Tutorial& tutorial) {
     engine::Button* button = uikit::AddIconButton(hud, "VillageButton", "house", uikit::ButtonKind::Primary);
-    uikit::RectOf(button)->Place({1.0f, 0.55f}, {160.0f, 160.0f}, {-30.0f, 0.0f});
+    // Under the miners' badges and over the tutorial's line, at every screen size.
+    uikit::RectOf(button)->Place({1.0f, 0.47f}, {160.0f, 160.0f}, {-30.0f, 0.0f});
     engine::Image* glow = uikit::AddIcon(button->gameObject(), "Highlight", "glow", uikit::theme::kGold);
     uikit::RectOf(glow)->Place({0.5f, 0.5f}, {260.0f, 260.0f});
     glow->gameObject()->SetActive(false);

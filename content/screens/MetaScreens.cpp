@@ -88,9 +88,10 @@ void BuildTntOffer(engine::GameObject* hud, game::Tnt* tnt) {
     auto* display = layer->gameObject()->AddComponent<game::DestroyBlocksRewardDisplay>();
     display->tnt = tnt;
 
-    // The plain offer pops in at the upper left, clear of the miners' badges and the hint line.
+    // The plain offer pops in beside the boosts, over the cave wall: clear of the top bar, the
+    // boosts and the miners' badges (which stand lower, over the ledge) at every screen size.
     engine::Button* plain = WithClick(uikit::AddIconButton(layer->gameObject(), "TntButton", "tnt", ButtonKind::Offer));
-    RectOf(plain)->Place({0.5f, 0.5f}, {170.0f, 170.0f}, {-390.0f, 330.0f});
+    RectOf(plain)->Place({0.0f, 1.0f}, {170.0f, 170.0f}, {270.0f, -380.0f});
     display->fillImage = AddTimerRing(plain->gameObject());
     engine::Image* ad = AddBadge(plain->gameObject(), "AdBadge", "AD", theme::kOfferLip);
     RectOf(ad)->Place({1.0f, 1.0f}, {64.0f, 36.0f}, {14.0f, 10.0f});
@@ -216,9 +217,12 @@ game::SkinsPage* BuildSkinsPage(engine::GameObject* root, LevelWorld& world) {
     engine::Image* drag = AddShape(preview->gameObject(), "DragArea", theme::kClear);
     drag->raycastTarget = true;
     RectOf(drag)->SetStretch();
-    engine::Text* hint = AddLabel(preview->gameObject(), "Hint", "Drag to turn", theme::kTypeSmall, theme::kTextMuted,
+    // In the window's upper left corner, clear of the miner and its pedestal.
+    engine::Image* hintPill = AddPill(preview->gameObject(), "HintPill");
+    RectOf(hintPill)->Place({0.0f, 1.0f}, {250.0f, 56.0f}, {30.0f, -24.0f});
+    engine::Text* hint = AddLabel(hintPill->gameObject(), "Hint", "Drag to turn", theme::kTypeSmall, theme::kTextMuted,
                                   engine::FontFace::Regular);
-    RectOf(hint)->Place({0.5f, 0.0f}, {400.0f, 44.0f}, {0.0f, 16.0f});
+    RectOf(hint)->SetStretch({16.0f, 0.0f, 16.0f, 0.0f});
 
     engine::Image* body = AddCard(page, "Body");
     RectOf(body)->SetStretch({-40.0f, -40.0f, -40.0f, kHeaderHeight + kPreviewHeight});
@@ -246,10 +250,9 @@ game::SkinsPage* BuildSkinsPage(engine::GameObject* root, LevelWorld& world) {
                                     theme::kTypeSmall, theme::kTextMuted, engine::FontFace::Regular);
     RectOf(footer)->Place({0.5f, 0.0f}, {900.0f, 50.0f}, {0.0f, 70.0f});
 
-    // The preview stands in the window's middle, a little in front of the level.
+    // The preview stands in the window, a little in front of the level.
     const mining::SkinPreviewStage stage =
-        world.camera ? mining::BuildSkinPreviewStage(*world.camera, {0.5f, 1.0f - (kHeaderHeight + kPreviewHeight * 0.5f) / 1920.0f, 4.0f})
-                     : mining::SkinPreviewStage{};
+        world.camera ? mining::BuildSkinPreviewStage(*world.camera, preview) : mining::SkinPreviewStage{};
 
     auto* skins = page->AddComponent<game::SkinsPage>();
     skins->defaultPage = defaults;
@@ -378,7 +381,8 @@ game::PageChests* BuildChestsPage(engine::GameObject* root) {
     for (int i = 0; i < kChestCount; ++i) BuildChest(grid->gameObject(), i, movePoint, chests);
 
     engine::RectTransform* keys = engine::CreateUiObject("Keys", c);
-    keys->Place({0.5f, 0.0f}, {300.0f, 90.0f}, {0.0f, 480.0f});
+    // In the middle of the space the offers and claims take later (the keys leave before they come).
+    keys->Place({0.5f, 0.0f}, {300.0f, 90.0f}, {0.0f, 330.0f});
     for (int i = 0; i < 3; ++i) {
         engine::Image* key = AddIcon(keys->gameObject(), "Key" + std::to_string(i + 1), "key");
         RectOf(key)->Place({0.0f, 0.5f}, {86.0f, 86.0f}, {10.0f + 100.0f * static_cast<float>(i), 0.0f});

@@ -280,6 +280,12 @@ void PageChests::ShowMoreKeysButtons(bool fadeKeysFirst) {
 
 void PageChests::HideMoreKeysButtons(bool keysBack) {
     moreKeysFadeSequence.Stop();
+    // The decline belongs to the offer: it leaves with it, so nothing dead stays beside the claims.
+    if (engine::CanvasGroup* decline = noThanksButton.Get()) {
+        decline->alpha = 0.0f;
+        decline->interactable = false;
+        decline->gameObject()->SetActive(false);
+    }
     engine::CanvasGroup* view = moreKeysView.Get();
     if (!view) return;
     view->interactable = false;

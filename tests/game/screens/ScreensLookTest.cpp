@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkReachability.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -19,6 +20,7 @@
 #include "game/mining/BossFinish.h"
 #include "game/mining/MiningTapArea.h"
 #include "game/screens/EarnedMoneyViewController.h"
+#include "game/screens/PageChests.h"
 #include "game/screens/PageBoss.h"
 #include "game/screens/ToolUIView.h"
 #include "uikit/Theme.h"
@@ -60,6 +62,21 @@ protected:
     engine::Image* FaceOf(const std::string& button) {
         engine::GameObject* face = Find(button + "/Face");
         return face ? face->GetComponent<engine::Image>() : nullptr;
+    }
+    // Parts of a page that can show together: each inside `frame`, none over another (an element
+    // and its own children excepted).
+    void ExpectApartInside(const std::string& where, const std::string& frame, const std::vector<std::string>& parts) {
+        const engine::Rect outer = ScreenRectOf(frame);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const engine::Rect r = ScreenRectOf(parts[i]);
+            EXPECT_TRUE(r.Left() >= outer.Left() - 0.5f && r.Right() <= outer.Right() + 0.5f &&
+                        r.Bottom() >= outer.Bottom() - 0.5f && r.Top() <= outer.Top() + 0.5f)
+                << where << ": " << parts[i] << " leaves " << frame;
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                if (parts[j].rfind(parts[i] + "/", 0) == 0) continue;
+                EXPECT_FALSE(Overlap(parts[i], parts[j])) << where << ": " << parts[i] << " / " << parts[j];
+            }
+        }
     }
     void WinWithMoney(int money) {
         game.Wallet().SetMoney(money);
@@ -324,37 +341,216 @@ void ExpectTextsFitTheirBoxes(engine::GameObject& root, const std::string& where
     }
 }
 
-TEST_F(ScreensLook, AtEverySizeTheHudAndTheWinCardFitTheScreenWithoutOverlaps) {
+constexpr glm::ivec2 kSizes[] = {{1080, 1920}, {1080, 2400}, {1536, 2048}};  // phone, tall phone, tablet
+
+std::string SizeName(glm::ivec2 size) { return std::to_string(size.x) + "x" + std::to_string(size.y); }
+
+bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.Left() >= outer.Left() - 0.5f && inner.Right() <= outer.Right() + 0.5f &&
+           inner.Bottom() >= outer.Bottom() - 0.5f && inner.Top() <= outer.Top() + 0.5f;
+}
+
+// Every element the HUD can show at once, shown or not at this moment: each on the screen, none
+// over another (an element and its own children excepted, and the pairs that take turns in one
+// place).
+const std::vector<std::string> kHud = {
+    "UI/HUD/TopBar/LevelPill",      "UI/HUD/TopBar/ProgressBar",  "UI/HUD/TopBar/Money",
+    "UI/HUD/TopBar/Blocks",         "UI/HUD/TopBar/Keys",         "UI/HUD/TopBar/Gems",
+    "UI/HUD/BuyButton",             "UI/HUD/SpeedButton",         "UI/HUD/EarningButton",
+    "UI/HUD/SpeedBoost/Button",     "UI/HUD/IncomeBoost/Button",  "UI/HUD/SpeedBoostActive",
+    "UI/HUD/IncomeBoostActive",     "UI/HUD/SkinsButton",         "UI/HUD/SkinsButton/Label",
+    "UI/HUD/Settings",              "UI/HUD/Settings/Row",        "UI/HUD/VillageButton",
+    "UI/HUD/VillageButton/Label",   "UI/HUD/TntOffer/TntButton",
+};
+bool TakeTurns(const std::string& a, const std::string& b) {
+    const auto pair = [&](const char* x, const char* y) { return (a == x && b == y) || (a == y && b == x); };
+    // A running boost's badge stands where its panel was.
+    return pair("UI/HUD/SpeedBoost/Button", "UI/HUD/SpeedBoostActive") ||
+           pair("UI/HUD/IncomeBoost/Button", "UI/HUD/IncomeBoostActive");
+}
+
+TEST_F(ScreensLook, AtEverySizeEveryHudElementIsOnTheScreenAndClearOfTheOthers) {
     Start();
-    const std::vector<std::string> hud = {"UI/HUD/TopBar/LevelPill", "UI/HUD/TopBar/ProgressBar", "UI/HUD/TopBar/Money",
-                                          "UI/HUD/TopBar/Blocks",   "UI/HUD/TopBar/Keys",        "UI/HUD/BuyButton",
-                                          "UI/HUD/SpeedButton",     "UI/HUD/EarningButton"};
-    for (const glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400), glm::ivec2(1536, 2048)}) {
+    game::ABTestVariables::GemsEnabled = true;  // the gem counter shows
+    game.runtime->Engine().LoadScene("Level");
+    game.Seconds(0.5);
+    for (int slot = 0; slot < 5; ++slot) game.Slot(slot).TrySpawnTool(1 + slot);
+    game.Frames(2);
+    for (const glm::ivec2 size : kSizes) {
         engine::Screen::SetSize(size);
         game.Frames(2);
-        const std::string where = std::to_string(size.x) + "x" + std::to_string(size.y);
+        const std::string where = SizeName(size);
         const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
-        for (std::size_t i = 0; i < hud.size(); ++i) {
-            const engine::Rect r = ScreenRectOf(hud[i]);
-            EXPECT_TRUE(r.Left() >= 0.0f && r.Right() <= screen.width && r.Bottom() >= 0.0f && r.Top() <= screen.height)
-                << where << ": " << hud[i];
-            for (std::size_t j = i + 1; j < hud.size(); ++j) EXPECT_FALSE(Overlap(hud[i], hud[j])) << where << ": " << hud[i] << " / " << hud[j];
+        for (std::size_t i = 0; i < kHud.size(); ++i) {
+            EXPECT_TRUE(Inside(ScreenRectOf(kHud[i]), screen)) << where << ": " << kHud[i];
+            for (std::size_t j = i + 1; j < kHud.size(); ++j) {
+                if (kHud[j].rfind(kHud[i] + "/", 0) == 0 || TakeTurns(kHud[i], kHud[j])) continue;
+                EXPECT_FALSE(Overlap(kHud[i], kHud[j])) << where << ": " << kHud[i] << " / " << kHud[j];
+            }
+        }
+        // The miners' level badges stand over the ledge, under every HUD element.
+        for (int slot = 1; slot <= 5; ++slot) {
+            const std::string badge = "UI/HUD/ToolBadges/ToolBadgeSlot" + std::to_string(slot);
+            ASSERT_TRUE(Active(badge)) << badge;
+            for (const std::string& element : kHud)
+                EXPECT_FALSE(Overlap(badge, element)) << where << ": " << badge << " / " << element;
+        }
+        // Inside a boost panel: the AD badge, the caption, the icon and the factor, apart.
+        for (const std::string panel : {"UI/HUD/SpeedBoost/Button", "UI/HUD/IncomeBoost/Button"}) {
+            const std::vector<std::string> parts = {panel + "/Icon", panel + "/Factor", panel + "/Caption", panel + "/AdBadge"};
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                EXPECT_TRUE(Inside(ScreenRectOf(parts[i]), ScreenRectOf(panel))) << where << ": " << parts[i];
+                for (std::size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(Overlap(parts[i], parts[j])) << where << ": " << parts[i] << " / " << parts[j];
+            }
         }
         ExpectTextsFitTheirBoxes(*Find("UI/HUD"), where);
     }
-    WinWithMoney(1000);
-    game.Seconds(2.0);
-    for (const glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2400), glm::ivec2(1536, 2048)}) {
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+    game::ABTestVariables::GemsEnabled = false;
+}
+
+TEST_F(ScreensLook, WithTheFlyingTntLayoutTheLevelLineKeepsClearOfTheCorners) {
+    Start();
+    game::ABTestVariables::GemsEnabled = true;
+    game::ABTestVariables::RwDestroyFlyingEnabled = true;
+    game.runtime->Engine().LoadScene("Level");
+    game.Seconds(0.5);
+    for (const glm::ivec2 size : kSizes) {
         engine::Screen::SetSize(size);
         game.Frames(2);
-        const std::string where = std::to_string(size.x) + "x" + std::to_string(size.y);
-        const engine::Rect card = ScreenRectOf("UI/WinPage/Panel");
-        EXPECT_TRUE(card.Left() >= 0.0f && card.Right() <= static_cast<float>(size.x) && card.Bottom() >= 0.0f &&
-                    card.Top() <= static_cast<float>(size.y))
-            << where;
+        ASSERT_TRUE(Active("UI/HUD/TopBar/LevelCompact"));
+        for (const char* other : {"UI/HUD/TopBar/Gems", "UI/HUD/TopBar/Money", "UI/HUD/SpeedBoost/Button"})
+            EXPECT_FALSE(Overlap("UI/HUD/TopBar/LevelCompact", other)) << SizeName(size) << ": " << other;
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+    game::ABTestVariables::RwDestroyFlyingEnabled = false;
+    game::ABTestVariables::GemsEnabled = false;
+}
+
+TEST_F(ScreensLook, AtEverySizeTheWinCardFitsTheScreen) {
+    Start();
+    WinWithMoney(1000);
+    game.Seconds(2.0);
+    for (const glm::ivec2 size : kSizes) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = SizeName(size);
+        const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+        EXPECT_TRUE(Inside(ScreenRectOf("UI/WinPage/Panel"), screen)) << where;
         ExpectTextsFitTheirBoxes(*Find("UI/WinPage"), where);
     }
     engine::Screen::SetSize(engine::Screen::kDefaultSize);
+}
+
+TEST_F(ScreensLook, AtEverySizeThePopupsAndTheChestsPageFitAndKeepTheirPartsApart) {
+    Start();
+    Find("UI/OfflineEarning/Dim")->SetActive(true);
+    Find("UI/NewSkinPanel")->SetActive(true);
+    dynamic_cast<game::PageChests*>(Ui().pageChests.Get())->Open();
+    game.Frames(2);
+    const std::string chests = "UI/ChestsPage/Card";
+    // The offers and the claims, shown for the measure (they take turns below the chests).
+    for (const char* part : {"MoreKeys", "NoThanksButton", "Claim2xButton", "ClaimButton"}) Find(chests + "/" + part)->SetActive(true);
+    for (const glm::ivec2 size : kSizes) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = SizeName(size);
+        const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+        for (const char* card : {"UI/OfflineEarning/Dim/Popup", "UI/NewSkinPanel/Card", "UI/ChestsPage/Card"})
+            EXPECT_TRUE(Inside(ScreenRectOf(card), screen)) << where << ": " << card;
+
+        const std::string offline = "UI/OfflineEarning/Dim/Popup";
+        ExpectApartInside(where, offline, {offline + "/Body", offline + "/Well", offline + "/ClaimTriple", offline + "/Claim"});
+        const std::string skin = "UI/NewSkinPanel/Card";
+        ExpectApartInside(where, skin, {skin + "/Popup", skin + "/Caption", skin + "/CloseButton"});
+
+        const std::vector<std::string> always = {chests + "/BestPrize", chests + "/Chests"};
+        const auto with = [&](std::vector<std::string> parts) {
+            parts.insert(parts.begin(), always.begin(), always.end());
+            return parts;
+        };
+        ExpectApartInside(where, chests, with({chests + "/Keys", chests + "/Keys/Hint"}));
+        ExpectApartInside(where, chests, with({chests + "/MoreKeys", chests + "/NoThanksButton"}));
+        ExpectApartInside(where, chests, with({chests + "/Claim2xButton", chests + "/ClaimButton"}));
+        std::vector<std::string> cells;
+        for (int i = 1; i <= 9; ++i) cells.push_back(chests + "/Chests/Chest" + std::to_string(i));
+        ExpectApartInside(where, chests, cells);
+
+        for (const char* page : {"UI/OfflineEarning", "UI/NewSkinPanel", "UI/ChestsPage"}) ExpectTextsFitTheirBoxes(*Find(page), where);
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+}
+
+TEST_F(ScreensLook, AtEverySizeTheSkinsPageKeepsItsPreviewInItsWindow) {
+    Start();
+    Tap("UI/HUD/SkinsButton");
+    game.Frames(2);
+    ASSERT_TRUE(Active("UI/SkinsPage"));
+    engine::GameObject* stage = nullptr;
+    for (engine::Camera* camera : engine::Camera::AllCameras())
+        if (engine::GameObject* s = camera->gameObject()->FindChild("SkinPreviewStage")) stage = s;
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(stage->ActiveInHierarchy()) << "the page shows its stage";
+    engine::Camera* camera = stage->transform().Parent()->Owner()->GetComponent<engine::Camera>();
+    engine::GameObject* miner = stage->FindPath("Turntable/Miner");
+    ASSERT_NE(miner, nullptr);
+    for (const glm::ivec2 size : kSizes) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = SizeName(size);
+        const engine::Rect window = ScreenRectOf("UI/SkinsPage/Preview");
+        const glm::vec3 centre = camera->WorldToScreenPoint(stage->transform().Position());
+        EXPECT_NEAR(centre.x, window.x + window.width * 0.5f, 1.0f) << where;
+        EXPECT_NEAR(centre.y, window.y + window.height * 0.5f, 1.0f) << where;
+        // The miner, feet to pickaxe, stays between the header and the body.
+        const glm::vec3 feet = camera->WorldToScreenPoint(miner->transform().Position());
+        const glm::vec3 head = camera->WorldToScreenPoint(miner->transform().TransformPoint({0.0f, 1.45f, 0.0f}));
+        EXPECT_GT(feet.y, window.Bottom()) << where;
+        EXPECT_LT(head.y, window.Top()) << where << ": the header would cut the miner's head";
+        EXPECT_GT(head.y - feet.y, window.height * 0.5f) << where << ": the miner fills the window";
+        EXPECT_FALSE(Overlap("UI/SkinsPage/Preview/HintPill", "UI/SkinsPage/Body")) << where;
+        std::vector<std::string> parts = {"UI/SkinsPage/Body/DefaultTabButton", "UI/SkinsPage/Body/LegendaryTabButton",
+                                          "UI/SkinsPage/Body/Footer"};
+        for (int i = 1; i <= 6; ++i) parts.push_back("UI/SkinsPage/Body/DefaultSkins/SkinButton" + std::to_string(i));
+        const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+        for (const std::string& part : parts) EXPECT_TRUE(Inside(ScreenRectOf(part), screen)) << where << ": " << part;
+        ExpectApartInside(where, "UI/SkinsPage/Body", parts);
+        ExpectTextsFitTheirBoxes(*Find("UI/SkinsPage"), where);
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+}
+
+TEST_F(ScreensLook, TheChestsDeclineLeavesWithTheKeysOffer) {
+    const char* kDecline = "UI/ChestsPage/Card/NoThanksButton";
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "extra keys watched" : "declined");
+        testsupport::TempDir folder;
+        screenstest::Game level(folder.Path());
+        level.Store().SetInt("TutorialComplete", 1);
+        ASSERT_TRUE(level.StartLevel());
+        level.Seconds(5.0);  // a rewarded ad has loaded
+        level.Store().SetInt("Keys", 1);
+        auto* page = dynamic_cast<game::PageChests*>(dynamic_cast<game::UIManger*>(level.Level().UI())->pageChests.Get());
+        ASSERT_NE(page, nullptr);
+        page->Open();
+        level.Seconds(1.0);
+        ASSERT_TRUE(level.Send({{"cmd", "tap"}, {"path", "UI/ChestsPage/Card/Chests/Chest1"}})["ok"]);
+        level.Seconds(4.0);
+        ASSERT_TRUE(level.Active(kDecline)) << "out of keys: the offer and, later, its decline";
+        if (watch) {
+            platform::AdNetwork::SetNextOutcomes(platform::AdFormat::Rewarded, {platform::AdOutcome::WatchToEnd});
+            ASSERT_TRUE(level.Send({{"cmd", "tap"}, {"path", "UI/ChestsPage/Card/MoreKeys/GetKeysButton"}})["ok"]);
+            level.Seconds(40.0);
+            EXPECT_EQ(level.Int("Keys"), 3);
+        } else {
+            ASSERT_TRUE(level.Send({{"cmd", "tap"}, {"path", kDecline}})["ok"]);
+            level.Seconds(4.0);
+            EXPECT_TRUE(level.Active("UI/ChestsPage/Card/ClaimButton"));
+        }
+        EXPECT_FALSE(level.Active(kDecline)) << "nothing dead under the claims or the chests";
+        EXPECT_FALSE(level.Active("UI/ChestsPage/Card/MoreKeys"));
+    }
 }
 
 // ---- Layering ----------------------------------------------------------------------------------

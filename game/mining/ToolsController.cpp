@@ -228,7 +228,9 @@ void ToolsController::ChangeToolToSword() {
 }
 
 engine::Routine ToolsController::OfferUpgrades() {
+    // Room for every slot up front: the first offer, half a minute into play, allocates nothing.
     std::vector<Tool*> candidates;
+    candidates.reserve(tools_.size());
     for (;;) {
         co_await engine::WaitSeconds{static_cast<double>(upgradeButtonShowDelay)};
         int maxLvl = 0;

@@ -174,6 +174,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     engine::InstallTweenPhase(e, tweens_.get());
     e.SetPhaseHook(engine::Phase::Audio, [this] { audio_->Advance(engine_->UnscaledDeltaTime()); });
     e.SetPhaseHook(engine::Phase::FrameEnd, [this] { store_->Flush(); });
+    e.SetLeaveHook([this] { store_->Flush(); });
 
     content::RegisterAll(e);
 }

@@ -38,8 +38,12 @@ void PumpWindowEvents(engine::Engine& engine, engine::Window& window) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:  // the loop ends and the runtime sends the application quit
+            case SDL_APP_TERMINATING:
                 engine.RequestQuit();
                 break;
+            // A phone build's own lifecycle: the app sent to the background and brought back.
+            case SDL_APP_WILLENTERBACKGROUND: engine.SendApplicationPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: engine.SendApplicationPause(false); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)

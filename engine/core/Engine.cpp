@@ -602,8 +602,14 @@ void Engine::ForEachLiveComponent(F&& f) {
         if (auto* c = static_cast<Component*>(HandleTable::Resolve(id))) f(*c);
 }
 
-void Engine::SendApplicationPause(bool paused) { ForEachLiveComponent([&](Component& c) { c.OnApplicationPause(paused); }); }
-void Engine::SendApplicationFocus(bool focused) { ForEachLiveComponent([&](Component& c) { c.OnApplicationFocus(focused); }); }
+void Engine::SendApplicationPause(bool paused) {
+    ForEachLiveComponent([&](Component& c) { c.OnApplicationPause(paused); });
+    if (paused && leaveHook_) leaveHook_();
+}
+void Engine::SendApplicationFocus(bool focused) {
+    ForEachLiveComponent([&](Component& c) { c.OnApplicationFocus(focused); });
+    if (!focused && leaveHook_) leaveHook_();
+}
 void Engine::SendApplicationQuit() { ForEachLiveComponent([](Component& c) { c.OnApplicationQuit(); }); }
 
 void Engine::SetCovered(bool covered) {

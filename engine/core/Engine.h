@@ -104,6 +104,10 @@ public:
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
+    // Runs after every component heard that the application lost focus or went to the
+    // background, before anything else happens: a phone may freeze or kill the process right
+    // then, so the runtime commits the store here rather than at the end of the next frame.
+    void SetLeaveHook(std::function<void()> hook) { leaveHook_ = std::move(hook); }
     bool QuitRequested() const { return quitRequested_; }
     // Another full-screen activity covers the game (an advertisement), as a phone covers an app:
     // on the change the application loses (or regains) focus, and while covered its game time
@@ -159,6 +163,7 @@ private:
     std::unique_ptr<ClockSource> clock_;
     Input input_;
     std::array<std::function<void()>, static_cast<std::size_t>(Phase::Count)> hooks_;
+    std::function<void()> leaveHook_;
 
     float timeScale_ = 1.0f;
     float deltaTime_ = 0.0f, unscaledDeltaTime_ = 0.0f;

@@ -125,4 +125,37 @@ TEST(OfflineEarningsKill, AKilledGamePaysForTheTimeAwayNotForTheTimePlayed) {
     EXPECT_LE(offer, 306) << "an hour and at most a minute more, not the half hour played";
 }
 
+// Left by losing focus or going to the background, and then killed there (as a phone kills an app
+// in the background): the moment of leaving was stored when it was left, so two hours later the
+// offer is exactly two hours' worth, not the minute-old moment the keeper last wrote.
+TEST(OfflineEarningsKill, LeftByFocusLossOrTheBackgroundThenKilledItPaysFromTheMomentItWasLeft) {
+    struct Case {
+        const char* name;
+        json leave;
+    };
+    for (const Case& c : {Case{"focus lost", {{"cmd", "focus"}, {"focused", false}}},
+                          Case{"background", {{"cmd", "pause"}, {"paused", true}}}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::vector<std::string> offline{"--offline"};
+        std::int64_t leftAt = 0;
+        {
+            testsupport::GameProcess game(dir.Path(), offline);
+            ASSERT_TRUE(game.Send({{"cmd", "prefs.set"}, {"key", "TutorialComplete"}, {"value", 1}})["ok"]);
+            ASSERT_TRUE(game.Send({{"cmd", "advance"}, {"seconds", 110}})["ok"]);  // the keeper wrote at a minute
+            ASSERT_EQ(game.Send({{"cmd", "scene"}})["scene"], "Level");
+            ASSERT_TRUE(game.Send(c.leave)["ok"]);
+            leftAt = game.Send({{"cmd", "clock"}})["utcTicks"].get<std::int64_t>();
+            game.Kill9();
+        }
+        testsupport::GameProcess game(dir.Path(), offline);
+        ASSERT_TRUE(game.Send({{"cmd", "clock"}, {"set", leftAt + 2 * 3600 * kTicksPerSecond}})["ok"]);
+        ASSERT_TRUE(game.Send({{"cmd", "advance"}, {"seconds", 15}})["ok"]);
+        const json amount = game.Send({{"cmd", "find"}, {"path", std::string(kPopup) + "/Amount"}});
+        ASSERT_TRUE(amount["ok"]) << amount.dump();
+        ASSERT_TRUE(amount["object"]["activeInHierarchy"]) << "the popup is up";
+        EXPECT_EQ(amount["object"]["text"], "600");
+    }
+}
+
 }  // namespace

@@ -2,18 +2,20 @@
 // walking a loop round the plaza and every villager of the five finished sites wandering, on one
 // core with the null renderer; and the cost of one path over the island's baked walkable mesh.
 //
-// The sound registry is silent here (one-shots are measured in AudioBench); everything else of
-// the scene runs: movement and the character controller, trigger volumes, the camera, villagers'
-// paths and animation, the badges' and pointer's tweens and the render traversal.
+// Everything of the scene runs: movement and the character controller, the player's footsteps
+// through the pooled audio streams (on the null audio output), trigger volumes, the camera,
+// villagers' paths and animation, the badges' and pointer's tweens and the render traversal.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "AllocCounter.h"
+#include "content/audio/SoundSynth.h"
 #include "content/mining/LevelScene.h"
 #include "content/village/VillageScene.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMesh.h"
@@ -24,7 +26,13 @@
 #include "engine/tween/TweenPhase.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Rendering.h"
+#include "framework/audio/AudioGroup.h"
+#include "framework/audio/AudioStream.h"
 #include "framework/audio/SFXManager.h"
+#include "framework/prefs/DataManager.h"
+#include "framework/prefs/JsonManager.h"
+#include "framework/services/FrameworkPrefabs.h"
+#include "framework/services/TimeManager.h"
 #include "game/mining/LevelManager.h"
 #include "game/mining/PrefsValueManager.h"
 
@@ -45,7 +53,18 @@ public:
         engine::InstallAnimation(e);
         engine::InstallRendering(e, *renderer_);
         engine::InstallTweenPhase(e, &tweens_);
-        engine::DontDestroyOnLoad(engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>()->gameObject());
+        e.SetPhaseHook(engine::Phase::Audio, [this] { audio_.System().Advance(engine_->UnscaledDeltaTime()); });
+        // The audio services the boot makes (each keeps itself across scenes), and the footsteps.
+        framework::RegisterFrameworkPrefabs();
+        engine::GameObject::Create("TimeManager")->AddComponent<framework::TimeManager>();
+        engine::GameObject::Create("JsonManager")->AddComponent<framework::JsonManager>();
+        engine::GameObject::Create("DataManager")->AddComponent<framework::DataManager>();
+        engine::GameObject::Create("AudioGroupManager")->AddComponent<framework::AudioGroupManager>();
+        engine::GameObject::Create("AudioSettingsManager")->AddComponent<framework::AudioSettingsManager>();
+        engine::GameObject::Create("AudioStreamManager")->AddComponent<framework::AudioStreamManager>();
+        auto* sfx = engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>();
+        sfx->footSteps = content::SoundSynth::Clips().footSteps;
+        engine::DontDestroyOnLoad(sfx->gameObject());
         e.RunFrames(1);
         for (const content::VillagePlan& plan : content::VillagePlans()) {
             store_.SetInt(plan.name + "Point_Cost", 0);
@@ -77,6 +96,7 @@ public:
 private:
     engine::KeyValueStore store_;
     engine::TweenManager tweens_;
+    engine::ScopedAudioSystem audio_;
     engine::KeyValueStore* previousStore_ = nullptr;
     engine::TweenManager* previousTweens_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;

@@ -113,7 +113,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     std::filesystem::path temporary = path;
     temporary += ".writing";
     std::error_code ec;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // The temporary name is ours: whatever a crash or a hand left there (a pipe would block a
+    // plain open, a link would send the bytes elsewhere) goes, and the file is made new.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         error = fmt::format("cannot write {} ({})", temporary.string(), ErrnoText(errno));
         return false;

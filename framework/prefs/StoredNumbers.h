@@ -4,8 +4,8 @@
 // range. (The wallet's amounts need no range: all of 32 bits is valid and their arithmetic
 // saturates.)
 //
-// A value outside [min, max] is replaced by the nearest end and reported once per key and
-// process with one error line naming the key, the stored value and the value used. The store
+// A value outside [min, max] is replaced by the nearest end and reported once per key and bad
+// value with one error line naming the key, the stored value and the value used. The store
 // itself is not rewritten: the next real change of the value writes a good one. Main thread only;
 // a value in range costs a comparison and allocates nothing.
 #pragma once

@@ -14,6 +14,7 @@
 #include "engine/ui/MeshRenderer.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/WorldText.h"
+#include "framework/prefs/StoredNumbers.h"
 #include "game/mining/MiningServices.h"
 #include "game/mining/PrefsValueManager.h"
 
@@ -67,7 +68,12 @@ void BuildingBlock::OnDestroy() {
 
 std::string Building::BuiltBlocksKey() const { return gameObject()->Name() + "_currentBlockIndex"; }
 
-int Building::BuiltBlocksCount() const { return engine::KeyValueStore::Current().GetInt(BuiltBlocksKey(), 0); }
+// A saved count outside the building (a damaged or edited save) would show a negative need or
+// overflow it; the building's own range is what the game sees.
+int Building::BuiltBlocksCount() const {
+    const std::string key = BuiltBlocksKey();
+    return framework::ClampStored(key, engine::KeyValueStore::Current().GetInt(key, 0), 0, TotalBlocksCount());
+}
 
 void Building::SetBuiltBlocksCount(int value) { engine::KeyValueStore::Current().SetInt(BuiltBlocksKey(), value); }
 

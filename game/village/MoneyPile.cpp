@@ -17,6 +17,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/WorldText.h"
+#include "framework/prefs/StoredNumbers.h"
 #include "game/mining/MiningServices.h"
 #include "game/mining/PrefsValueManager.h"
 
@@ -206,7 +207,15 @@ void PileOfMoney::Inspect(nlohmann::json& out) const {
 
 std::string UnlockObjects::CostKey() const { return gameObject()->Name() + "_Cost"; }
 
-int UnlockObjects::CurrentCost() const { return engine::KeyValueStore::Current().GetInt(CostKey(), defaultCost); }
+// What is left to pay lies between nothing and the full price; a saved value outside (a damaged
+// or edited save) would make the payment or the fill bar overflow.
+int UnlockObjects::CurrentCost() const {
+    const std::string key = CostKey();
+    const engine::KeyValueStore& store = engine::KeyValueStore::Current();
+    const int price = std::max(defaultCost, 0);
+    if (!store.HasKey(key)) return price;
+    return framework::ClampStored(key, store.GetInt(key, defaultCost), 0, price);
+}
 
 void UnlockObjects::SetCurrentCost(int value) { engine::KeyValueStore::Current().SetInt(CostKey(), value); }
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/Device.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace platform {
@@ -148,25 +148,13 @@ void DesktopLocalNotifications::WriteIfChanged() {
 
     // Written beside and renamed over, so a reader never sees half a file.
     const std::filesystem::path path = Path();
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    bool ok = false;
-    {
-        std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
-        out << text << '\n';
-        out.flush();
-        ok = static_cast<bool>(out);
-    }
-    if (ok) {
-        std::filesystem::rename(temporary, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temporary, ec);
+    std::string error;
+    if (!engine::WriteFileAtomically(path, text + '\n', error)) {
         if (!writeFailed_)
-            engine::Log::Errorf("Notifications: cannot write '{}'; the pending list is kept in memory only.", path.string());
+            engine::Log::Errorf("Notifications: cannot write '{}' ({}); the pending list is kept in memory only.",
+                                path.string(), error);
         writeFailed_ = true;
         return;
     }

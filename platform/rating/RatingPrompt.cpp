@@ -1,10 +1,14 @@
 #include "platform/rating/RatingPrompt.h"
 
-#include <fstream>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Device.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
@@ -68,20 +72,40 @@ bool LocalRatingPrompt::IsDialogOnScreen() const {
 }
 
 int LocalRatingPrompt::ShownInWindow(engine::WallTicks utcNow) const {
-    std::ifstream in(records_.Path());
+    // The record lives in the data folder, so it is outside input like any file there: read
+    // whole only when it is a plain file of sane size, never waiting on whatever sits there.
+    const engine::FileRead file = engine::ReadRegularFile(records_.Path(), kMaxRecordBytes);
+    if (file.status == engine::ReadStatus::Missing) return 0;
+    if (!file.Ok()) {
+        engine::Log::Warningf("Rating prompt: the record cannot be read ({}); no earlier dialog is counted.", file.error);
+        return 0;
+    }
     int shown = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
-        if (record.is_discarded() || !record.is_object()) {
-            engine::Log::Warningf("Rating prompt: an unreadable line in '{}' is skipped.", records_.Path().string());
+    bool warned = false;
+    std::string_view rest = file.bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty()) continue;
+        std::string why;
+        const std::optional<nlohmann::json> record = engine::ParseJsonInput(line, why);
+        if (!record || !record->is_object()) {
+            if (!warned)
+                engine::Log::Warningf("Rating prompt: an unreadable line in '{}' is skipped.", records_.Path().string());
+            warned = true;
             continue;
         }
-        if (record.value("event", "") != "request" || record.value("result", "") != "shown") continue;
-        const auto ticks = record.find("ticks");
-        if (ticks == record.end() || !ticks->is_number_integer()) continue;
+        const auto event = record->find("event");
+        const auto result = record->find("result");
+        if (event == record->end() || *event != "request" || result == record->end() || *result != "shown") continue;
+        const auto ticks = record->find("ticks");
+        if (ticks == record->end() || !ticks->is_number_integer()) continue;
+        // Parsed integers above the signed range arrive unsigned; none of them is a date.
+        if (ticks->is_number_unsigned() && ticks->get<std::uint64_t>() > static_cast<std::uint64_t>(engine::kMaxWallTicks))
+            continue;
         const engine::WallTicks at = ticks->get<engine::WallTicks>();
-        if (at <= utcNow && utcNow - at < kQuotaWindow) ++shown;
+        if (at <= utcNow && at > utcNow - kQuotaWindow) ++shown;
     }
     return shown;
 }

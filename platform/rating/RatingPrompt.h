@@ -22,6 +22,7 @@
 // it holds across launches; a line that cannot be read is skipped with a warning. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -53,6 +54,8 @@ public:
     static constexpr int kMaxDialogsPerWindow = 3;
     static constexpr engine::WallTicks kQuotaWindow = 365LL * 24 * 3600 * engine::kTicksPerSecond;
     static constexpr int kSortOrder = 31990;  // above the game, under the ad screens
+    // Thousands of years of requests at the quota; a larger record is not this stand-in's.
+    static constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 
     // Empty: "rating.jsonl" in the persistent-data folder, resolved at each write.
     explicit LocalRatingPrompt(std::filesystem::path file = {});

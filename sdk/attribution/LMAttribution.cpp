@@ -1,5 +1,6 @@
 #include "sdk/attribution/LMAttribution.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <utility>
@@ -83,7 +84,7 @@ void LMAttribution::InitializePlayerPrefs() {
     store.SetString(kDateLastCoKey, nowText);
 
     if (store.HasKey(kSessionCountKey)) {
-        nbSessionToday = store.GetInt(kSessionCountKey) + 1;
+        nbSessionToday = StoredCount(kSessionCountKey) + 1;
         store.SetInt(kSessionCountKey, nbSessionToday);
     } else {
         store.SetInt(kSessionCountKey, 0);
@@ -92,6 +93,14 @@ void LMAttribution::InitializePlayerPrefs() {
     if (store.HasKey(kRewardedCountKey)) store.SetInt(kRewardedCountKey, 0);
     nbRV = 0;
     store.SetInt(kSessionLengthKey, 0);
+}
+
+std::int32_t LMAttribution::StoredCount(const char* key) const {
+    const int stored = Store().GetInt(key, 0);
+    if (stored >= 0 && stored <= kMaxStoredCount) return stored;
+    const std::int32_t used = stored < 0 ? 0 : kMaxStoredCount;
+    LogError(fmt::format("Saved value '{}' is {}, outside 0..{}; counting on from {}", key, stored, kMaxStoredCount, used));
+    return used;
 }
 
 void LMAttribution::Initialize() {
@@ -136,7 +145,7 @@ void LMAttribution::runCallback(const std::string& format, const LMadInfo& adInf
         SendEvent(settings.interstitialImpressionToken, true);
     } else if (format == "REWARDED") {
         engine::KeyValueStore& store = Store();
-        nbRV = store.GetInt(kRewardedCountKey, 0) + 1;
+        nbRV = StoredCount(kRewardedCountKey) + 1;
         store.SetInt(kRewardedCountKey, nbRV);
         SendEvent(settings.rewardedImpressionToken, true);
         for (std::size_t i = 0; i < settings.nbRV.size(); ++i) {

@@ -46,6 +46,8 @@ public:
     static constexpr const char* kPlaytimeKey = "playtime";
     static constexpr const char* kSessionLengthKey = "sessionLenght";
     static constexpr const char* kAdRevenueSource = "applovin_max_sdk";
+    // Launches and rewarded ads never come near this; a damaged or edited save may.
+    static constexpr std::int32_t kMaxStoredCount = 1'000'000'000;
     // "AdjustTokenRet" + day: the sent-flag of that day's retention event.
     static std::string RetentionFlagKey(std::int32_t day);
 
@@ -75,6 +77,8 @@ protected:
 private:
     void InitializePlayerPrefs();
     void SendEvent(const std::string& token, bool withZeroRevenue) const;
+    // A stored counter, read within [0, kMaxStoredCount] so that counting on never overflows.
+    std::int32_t StoredCount(const char* key) const;
 
     std::string pendingRetentionToken_;  // found at creation, sent once the SDK started
 

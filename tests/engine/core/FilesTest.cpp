@@ -89,6 +89,38 @@ TEST(Files, AnAtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(error.empty());
 }
 
+// Whatever an earlier crash or a hand left at the temporary name, the write neither waits on it
+// nor writes through it, and the target ends up whole.
+TEST(Files, AnAtomicWriteIgnoresWhatSitsAtItsTemporaryName) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "notifications.json";
+    const fs::path temporary = dir.Path() / "notifications.json.writing";
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a half-written file", [&] { Write(temporary, std::string(5000, 'h')); }},
+        {"a pipe without a reader", [&] { ASSERT_EQ(mkfifo(temporary.c_str(), 0644), 0); }},
+        {"a link to another file", [&] {
+             Write(elsewhere, "keep");
+             fs::create_symlink(elsewhere, temporary);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temporary);
+        c.make();
+        std::string error;
+        ASSERT_TRUE(engine::WriteFileAtomically(path, c.name, error)) << error;
+        EXPECT_EQ(engine::ReadRegularFile(path).bytes, c.name);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    }
+    EXPECT_EQ(engine::ReadRegularFile(elsewhere).bytes, "keep") << "nothing written through the link";
+}
+
 TEST(Files, AppendingGoesToRegularFilesOnlyAndNeverWaits) {
     testsupport::TempDir dir;
     const fs::path path = dir.Path() / "records.jsonl";

@@ -2,6 +2,8 @@
 // protocol: walls, purchase points, buildings, piles, zoom volumes, the room, villagers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,43 @@ TEST_F(VillageRules, ABuildingFoundCompleteShowsItsPileAndItsSolidLookWithoutCel
     game->Seconds(1);
     EXPECT_EQ(game->Int("BlocksCount"), 10) << "a complete building takes nothing";
     EXPECT_EQ(Building("Cottage")["building"], false);
+}
+
+// The save is outside input: counts and prices beyond the site's own range (a damaged or edited
+// save) are read as its nearest end, with one line naming each key, and nothing overflows.
+TEST_F(VillageRules, SavedProgressAndPricesOutsideTheSiteAreReadAtTheirNearestEnd) {
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    struct Case {
+        int built;
+        int shopCost;
+    };
+    for (const Case& c : {Case{kLowest, kHighest}, Case{kHighest, kLowest}}) {
+        SCOPED_TRACE(c.built);
+        game.reset();
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        game = std::make_unique<villagetest::VillageGame>(dir.Path());
+        Visit({{"CottagePoint_Cost", 0}, {"Cottage_currentBlockIndex", c.built}, {"ShopPoint_Cost", c.shopCost}});
+        const json cottage = Building("Cottage");
+        const json shop = Point("Shop");
+        if (c.built < 0) {
+            EXPECT_EQ(cottage["builtBlocks"], 0);
+            EXPECT_EQ(cottage["needBlocks"], kCottageBlocks);
+            EXPECT_EQ(game->Component("Buildings/Cottage/ProgressBadge/BlocksText", "WorldText")["text"],
+                      std::to_string(kCottageBlocks));
+            EXPECT_EQ(shop["currentCost"], shop["defaultCost"]) << "never more than the site's price";
+            EXPECT_TRUE(game->Active("PurchasePoints/ShopPoint/Locked"));
+        } else {
+            EXPECT_EQ(cottage["builtBlocks"], kCottageBlocks);
+            EXPECT_EQ(cottage["needBlocks"], 0);
+            EXPECT_EQ(cottage["completed"], true);
+            EXPECT_EQ(shop["currentCost"], 0);
+            EXPECT_EQ(shop["unlocked"], true);
+        }
+        EXPECT_TRUE(log.Contains("Saved value 'Cottage_currentBlockIndex' is " + std::to_string(c.built))) << log.All();
+        EXPECT_TRUE(log.Contains("Saved value 'ShopPoint_Cost' is " + std::to_string(c.shopCost))) << log.All();
+    }
 }
 
 TEST_F(VillageRules, APileFillsFromItsLastTakingAndPaysOnce) {

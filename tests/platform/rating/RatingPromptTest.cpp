@@ -1,10 +1,13 @@
 // The rating stand-in: its quota of dialogs, its record and its dialog.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,50 @@ TEST_F(RatingPromptTest, AnUnreadableRecordLineIsSkippedAndTheQuotaCountsTheRest
     prompt.RequestReview();
     EXPECT_EQ(prompt.ShownInWindow(start), 3);
     EXPECT_EQ(Record().back(), "request declined");
+    EXPECT_TRUE(log.Contains("an unreadable line")) << log.All();
+}
+
+// The record is a file in the data folder, so anything may sit there: the request neither waits
+// on it nor reads without end, and a record it cannot read counts no earlier dialog.
+TEST_F(RatingPromptTest, ARecordThatIsNoPlainFileOrTooLargeNeverHoldsUpTheRequest) {
+    const auto path = dir.Path() / "rating.jsonl";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a pipe without a writer", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, "is not a regular file"},
+        {"an endless source", [&] { std::filesystem::create_symlink("/dev/zero", path); }, "is not a regular file"},
+        {"larger than any record", [&] {
+             std::ofstream(path) << std::string(LocalRatingPrompt::kMaxRecordBytes + 1, ' ');
+         }, "is larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        c.make();
+        EXPECT_EQ(prompt.ShownInWindow(start), 0);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+        prompt.RequestReview();
+        EXPECT_TRUE(prompt.IsDialogOnScreen()) << "the quota counts nothing it could not read";
+        prompt.Dismiss();
+    }
+}
+
+TEST_F(RatingPromptTest, ExtremeOrDeepRecordLinesAreSkippedWithoutHarm) {
+    {
+        std::ofstream out(dir.Path() / "rating.jsonl");
+        const auto shownAt = [](const nlohmann::json& ticks) {
+            return nlohmann::json{{"event", "request"}, {"result", "shown"}, {"ticks", ticks}}.dump();
+        };
+        out << shownAt(std::numeric_limits<std::int64_t>::min()) << "\n"  // "now minus this" would overflow
+            << shownAt(std::numeric_limits<std::uint64_t>::max()) << "\n"
+            << shownAt(std::numeric_limits<std::int64_t>::max()) << "\n"
+            << std::string(100'000, '[') << std::string(100'000, ']') << "\n"
+            << shownAt(start - kDay) << "\n";
+    }
+    EXPECT_EQ(prompt.ShownInWindow(start), 1) << "only the one real dialog of yesterday";
     EXPECT_TRUE(log.Contains("an unreadable line")) << log.All();
 }
 

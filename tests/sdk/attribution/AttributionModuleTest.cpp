@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,35 @@ TEST_F(AttributionModuleTest, ASecondCopyRemovesItselfAndMissingTokensAreSaidNot
     ASSERT_EQ(Records().size(), before + 1);
     EXPECT_EQ(Records().back()["call"], "adRevenue") << "the revenue still goes";
     EXPECT_TRUE(log.Contains("An event token is missing from the attribution settings"));
+}
+
+// The counters come from the save, so they are outside input: at the 32-bit ends they neither
+// overflow when counted on nor go negative, and one line names the key.
+TEST_F(AttributionModuleTest, StoredCountersOutOfRangeCountOnFromTheirLimits) {
+    struct Case {
+        int stored;
+        int session;
+    };
+    for (const Case& c : {Case{std::numeric_limits<int>::max(), sdk::LMAttribution::kMaxStoredCount + 1},
+                          Case{std::numeric_limits<int>::min(), 1}, Case{-1, 1}}) {
+        SCOPED_TRACE(c.stored);
+        Restart();
+        store->DeleteAll();
+        NewSdk();
+        store->SetInt("nbSession", c.stored);
+        StartGame();
+        const auto modules = sdk::FindLiveComponents<sdk::LMAttribution>();
+        ASSERT_EQ(modules.size(), 1u);
+        EXPECT_EQ(modules[0]->nbSessionToday, c.session);
+        EXPECT_EQ(store->GetInt("nbSession"), c.session);
+        EXPECT_TRUE(log.Contains("Saved value 'nbSession' is " + std::to_string(c.stored))) << log.All();
+
+        // A rewarded count set out of range during the session counts on from its limit too.
+        store->SetInt("nbRV", c.stored);
+        sdk::LMMediation::OnRewardedAdRevenuePaidEvent.Raise("unit-1", Impression(0.03));
+        EXPECT_EQ(modules[0]->nbRV, c.stored < 0 ? 1 : sdk::LMAttribution::kMaxStoredCount + 1);
+        EXPECT_TRUE(log.Contains("Saved value 'nbRV' is " + std::to_string(c.stored))) << log.All();
+    }
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST(DataFolderFaults, EveryRestartReachesTheLevelWithTheSaveOrNamesItsLoss) {
          Effect::Kept, "gameanalytics.jsonl"},
         {"a full disk", [](const fs::path&, testsupport::DiskFaults& dk) { return dk.Fill(); }, Effect::Kept,
          "cannot be written", [](testsupport::DiskFaults& dk) { dk.Free(); }},
+        // How a machine without a mount makes a full disk: no file may grow at all.
+        {"a file-size limit", [](const fs::path&, testsupport::DiskFaults& dk) { return dk.LimitFileSizes(); },
+         Effect::Kept, "cannot be written", [](testsupport::DiskFaults& dk) { dk.Free(); }},
         {"a read-only data folder", [](const fs::path&, testsupport::DiskFaults& dk) { return dk.ReadOnly(); },
          Effect::Kept, "cannot be written", [](testsupport::DiskFaults& dk) { dk.Writable(); }},
         {"the save truncated to half",

@@ -388,6 +388,7 @@ struct DiskFault {
     const char* name;
     bool (*apply)(testsupport::DiskFaults&);  // false: this machine cannot make the fault
     void (*undo)(testsupport::DiskFaults&);
+    testsupport::FullDiskKind kind = testsupport::FullDiskKind::TmpfsWhereAllowed;
 };
 
 class UnwritableDisk : public ::testing::TestWithParam<DiskFault> {};
@@ -424,7 +425,7 @@ bool AnythingMovedAside(const fs::path& folder) {
 // The fault comes between two runs: the next start must load the save, play on in memory, and
 // write everything once the disk can take it again.
 TEST_P(UnwritableDisk, BetweenRunsKeepsTheSaveAndWritesOnceItCan) {
-    testsupport::DiskFaults disk;
+    testsupport::DiskFaults disk(std::size_t{4} << 20, GetParam().kind);
     const fs::path file = disk.Path() / "prefs.db";
     {
         KeyValueStore store;
@@ -466,13 +467,26 @@ INSTANTIATE_TEST_SUITE_P(
     KeyValueStore, UnwritableDisk,
     ::testing::Values(DiskFault{"FullDisk", [](testsupport::DiskFaults& d) { return d.Fill(); },
                                 [](testsupport::DiskFaults& d) { d.Free(); }},
+                      DiskFault{"FileSizeLimit", [](testsupport::DiskFaults& d) { return d.Fill(); },
+                                [](testsupport::DiskFaults& d) { d.Free(); }, testsupport::FullDiskKind::FileSizeLimit},
                       DiskFault{"ReadOnlyFolder", [](testsupport::DiskFaults& d) { return d.ReadOnly(); },
                                 [](testsupport::DiskFaults& d) { d.Writable(); }}),
     [](const ::testing::TestParamInfo<DiskFault>& test) { return std::string(test.param.name); });
 
+// Both ways a test can fill a disk: a small tmpfs (where this machine allows the mount) and a
+// file-size limit (how machines without one do it).
+class FullDisk : public ::testing::TestWithParam<testsupport::FullDiskKind> {};
+
+INSTANTIATE_TEST_SUITE_P(KeyValueStore, FullDisk,
+                         ::testing::Values(testsupport::FullDiskKind::TmpfsWhereAllowed,
+                                           testsupport::FullDiskKind::FileSizeLimit),
+                         [](const ::testing::TestParamInfo<testsupport::FullDiskKind>& test) {
+                             return test.param == testsupport::FullDiskKind::FileSizeLimit ? "FileSizeLimit" : "Tmpfs";
+                         });
+
 // The disk fills while the game runs: saving fails without harm and catches up when space returns.
-TEST(KeyValueStore, DiskFillingDuringPlayLosesNothing) {
-    testsupport::DiskFaults disk;
+TEST_P(FullDisk, FillingDuringPlayLosesNothing) {
+    testsupport::DiskFaults disk(std::size_t{4} << 20, GetParam());
     const fs::path file = disk.Path() / "prefs.db";
     LogCapture log;
     {
@@ -499,8 +513,8 @@ TEST(KeyValueStore, DiskFillingDuringPlayLosesNothing) {
 }
 
 // No file yet and no room to make one: the new game runs in memory and is saved later.
-TEST(KeyValueStore, FirstStartOnAFullDiskSavesLater) {
-    testsupport::DiskFaults disk;
+TEST_P(FullDisk, AFirstStartOnItSavesLater) {
+    testsupport::DiskFaults disk(std::size_t{4} << 20, GetParam());
     const fs::path file = disk.Path() / "prefs.db";
     ASSERT_TRUE(disk.Fill());
     LogCapture log;

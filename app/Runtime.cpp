@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "content/Scenes.h"
+#include "content/screens/RatingDialog.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
@@ -136,6 +137,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     attribution_ = std::make_unique<platform::DesktopAttributionSdk>();
     platform::AttributionSdk::SetCurrent(attribution_.get());
     ratingPrompt_ = std::make_unique<platform::LocalRatingPrompt>();
+    ratingPrompt_->dialogBuilder = &content::BuildRatingDialog;  // drawn in the game's UI kit
     // Nobody answers a dialog in a headless run; the automation `rating` command can change that.
     if (options_.headless) ratingPrompt_->viewer = platform::RatingViewer::NotNow;
     platform::RatingPrompt::SetCurrent(ratingPrompt_.get());

@@ -171,6 +171,15 @@ engine::Image* AddBadge(engine::GameObject* parent, std::string name, std::strin
     return badge;
 }
 
+engine::Image* AddTimerRing(engine::GameObject* parent, float margin) {
+    engine::Image* ring = AddIcon(parent, "Timer", "ring", theme::kGold);
+    ring->type = engine::Image::Type::Filled;
+    ring->fillMethod = engine::FillMethod::Radial360;
+    ring->fillOrigin = 2;  // the top
+    RectOf(ring)->SetStretch(glm::vec4(-margin));
+    return ring;
+}
+
 // ---- ButtonLook --------------------------------------------------------------------------------
 
 ButtonLook::State ButtonLook::CurrentState() const {

@@ -12,7 +12,7 @@
 //   AddBar        a track with a horizontal fill         AddBackdrop the dim that owns the screen
 //   AddCard       an opaque modal panel with a rim       AddCardHeader its lighter title band
 //   AddButton     a raised button with a caption         AddIconButton a round raised icon button
-//   AddBadge      a small coloured tag ("AD", "MAX")
+//   AddBadge      a small coloured tag ("AD", "MAX")   AddTimerRing a radial countdown round a button
 //
 // Buttons: the object carries the Button and a ButtonLook; children "Lip" (the darker edge under
 // the face) and "Face" (the tinted, tapped part) come first, so whatever the caller adds to the
@@ -89,6 +89,10 @@ engine::Button* AddIconButton(engine::GameObject* parent, std::string name, std:
 // A small rounded tag in `colour` with a word on it (child "Label"); not a tap target.
 engine::Image* AddBadge(engine::GameObject* parent, std::string name, std::string word,
                         glm::vec4 colour = theme::kOffer);
+
+// A gold ring "Timer" round the whole of `parent`, reaching `margin` beyond its edges, that empties
+// clockwise from the top as its fill amount falls (a countdown on an offer); not a tap target.
+engine::Image* AddTimerRing(engine::GameObject* parent, float margin = 8.0f);
 
 // Keeps a button's face (and lip) in the colours of its state; see the header note.
 class ButtonLook final : public engine::Component {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/audio/SoundSynth.h"
+#include "content/screens/ScreenParts.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -37,23 +38,6 @@ using uikit::ButtonKind;
 using uikit::RectOf;
 namespace theme = uikit::theme;
 
-// Moves a placed rectangle's pivot to its centre without moving it (badges grow from the middle).
-void CentrePivot(engine::RectTransform* rect) {
-    const glm::vec2 size = rect->SizeDelta();
-    const glm::vec2 pivot = rect->Pivot();
-    rect->SetPivot({0.5f, 0.5f});
-    rect->SetAnchoredPosition(rect->AnchoredPosition() + (glm::vec2(0.5f) - pivot) * size);
-}
-
-// Calls `action` on the component when the button is tapped, while the component lives.
-template <class T>
-void OnTap(engine::Button* button, T* target, void (T::*action)()) {
-    engine::Ref<T> ref(target);
-    button->onClick.Add([ref, action] {
-        if (T* t = ref.Get()) (t->*action)();
-    });
-}
-
 // ---- Boosts ------------------------------------------------------------------------------------
 
 struct BoostLook {
@@ -76,7 +60,7 @@ engine::GameObject* BuildBoost(engine::GameObject* hud, const BoostLook& look) {
     // the factor side by side.
     engine::Button* button = AddButton(object, "Button", ButtonKind::Offer);
     RectOf(button)->Place({0.0f, 1.0f}, {220.0f, kBoostHeight}, {22.0f, 0.0f});
-    button->gameObject()->AddComponent<game::ButtonClickImpact>();
+    WithClick(button);
     engine::GameObject* b = button->gameObject();
     engine::Image* icon = AddIcon(b, "Icon", look.icon);
     icon->preserveAspect = true;
@@ -107,7 +91,7 @@ engine::GameObject* BuildBoost(engine::GameObject* hud, const BoostLook& look) {
     panel->activePanel = badge->gameObject();
     panel->timerDisplay = timer;
     panel->animation = RectOf(button);
-    OnTap<game::EffectPanel>(button, panel, &game::EffectPanel::TryAddSeconds);
+    OnClick<game::EffectPanel>(button, panel, &game::EffectPanel::TryAddSeconds);
     return object;
 }
 
@@ -129,14 +113,6 @@ Switch* BuildSwitch(engine::GameObject* row, const char* name, const char* onSpr
     return o->AddComponent<Switch>();
 }
 
-// ---- Developer panel ---------------------------------------------------------------------------
-
-engine::GameObject* ChildByName(engine::GameObject* parent, const char* name) {
-    for (std::size_t i = 0; i < parent->ChildCount(); ++i)
-        if (parent->Child(i)->Name() == name) return parent->Child(i);
-    return nullptr;
-}
-
 }  // namespace
 
 HudPanels BuildHudPanels(engine::GameObject* hud) {
@@ -154,7 +130,7 @@ HudPanels BuildHudPanels(engine::GameObject* hud) {
     auto* group = settings->AddComponent<engine::CanvasGroup>();
     engine::Button* gear = uikit::AddIconButton(settings, "Gear", "gear", ButtonKind::Secondary);
     RectOf(gear)->SetStretch();
-    gear->gameObject()->AddComponent<game::ButtonClickImpact>();
+    WithClick(gear);
     engine::Image* row = uikit::AddPill(settings, "Row");
     row->raycastTarget = true;  // taps between the switches stay on the row
     engine::RectTransform* rowRect = RectOf(row);
@@ -174,7 +150,7 @@ HudPanels BuildHudPanels(engine::GameObject* hud) {
     auto* panel = settings->AddComponent<uikit::SettingsPanel>();
     panel->horizontalLayout = layout;
     panel->canvasGroup = group;
-    OnTap<uikit::SettingsPanel>(gear, panel, &uikit::SettingsPanel::OpenClosePanel);
+    OnClick<uikit::SettingsPanel>(gear, panel, &uikit::SettingsPanel::OpenClosePanel);
     panels.settings = settings;
     return panels;
 }
@@ -201,7 +177,7 @@ void BuildOfflineEarning(engine::GameObject* root) {
 
     engine::Button* triple = AddButton(popup, "ClaimTriple", ButtonKind::Offer, "CLAIM x3");
     RectOf(triple)->Place({0.5f, 0.0f}, {640.0f, 170.0f}, {0.0f, 230.0f});
-    triple->gameObject()->AddComponent<game::ButtonClickImpact>();
+    WithClick(triple);
     if (engine::Text* label = triple->gameObject()->GetComponentInChildren<engine::Text>(true))
         RectOf(label)->SetStretch({150.0f, theme::kButtonLipDepth, 30.0f, 0.0f});
     engine::Image* ad = AddBadge(triple->gameObject(), "AdBadge", "AD", theme::kOfferLip);
@@ -211,15 +187,15 @@ void BuildOfflineEarning(engine::GameObject* root) {
 
     engine::Button* plain = AddButton(popup, "Claim", ButtonKind::Secondary, "Claim", theme::kTypeLabel);
     RectOf(plain)->Place({0.5f, 0.0f}, {360.0f, 110.0f}, {0.0f, 70.0f});
-    plain->gameObject()->AddComponent<game::ButtonClickImpact>();
+    WithClick(plain);
 
     auto* page = rect->gameObject()->AddComponent<game::PageOfflineEarning>();
     page->bg = dim->gameObject();
     page->popup = popup;
     page->earnedMoneyDisplay = amount;
     page->claimButton = plain->gameObject()->AddComponent<engine::CanvasGroup>();
-    OnTap<game::PageOfflineEarning>(plain, page, &game::PageOfflineEarning::Claim);
-    OnTap<game::PageOfflineEarning>(triple, page, &game::PageOfflineEarning::Claim3xReward);
+    OnClick<game::PageOfflineEarning>(plain, page, &game::PageOfflineEarning::Claim);
+    OnClick<game::PageOfflineEarning>(triple, page, &game::PageOfflineEarning::Claim3xReward);
     dim->gameObject()->SetActive(false);
 }
 
@@ -236,7 +212,7 @@ void BuildDevelopPanel(engine::GameObject* root, engine::GameObject* hud, const 
     RectOf(corner)->Place({0.0f, 1.0f}, {140.0f, 140.0f});
     auto* cornerButton = corner->gameObject()->AddComponent<engine::Button>();
     cornerButton->transition = engine::Selectable::Transition::None;
-    OnTap(cornerButton, dev, &game::DevelopPanel::ChangeDevelopPanelState);
+    OnClick(cornerButton, dev, &game::DevelopPanel::ChangeDevelopPanelState);
 
     engine::RectTransform* view = engine::CreateUiObject("View", object);
     view->Place({0.0f, 1.0f}, {340.0f, 1240.0f}, {20.0f, -150.0f});
@@ -289,18 +265,18 @@ void BuildDevelopPanel(engine::GameObject* root, engine::GameObject* hud, const 
 
     dev->developPanelView = view->gameObject();
     dev->ui = hud;
-    engine::GameObject* topBar = ChildByName(hud, "TopBar");
-    auto inTopBar = [topBar](const char* name) { return topBar ? ChildByName(topBar, name) : nullptr; };
+    engine::GameObject* topBar = hud->FindChild("TopBar");
+    auto inTopBar = [topBar](const char* name) { return topBar ? topBar->FindChild(name) : nullptr; };
     dev->progressBars = {inTopBar("ProgressBar"), inTopBar("LevelPill")};
     dev->moneyCounters = {inTopBar("Money"), inTopBar("Blocks")};
-    dev->shopButton = ChildByName(hud, "BuyButton");
-    dev->upgradeButtons = {ChildByName(hud, "SpeedButton"), ChildByName(hud, "EarningButton")};
-    dev->minersLevelContainer = ChildByName(hud, "ToolBadges");
+    dev->shopButton = hud->FindChild("BuyButton");
+    dev->upgradeButtons = {hud->FindChild("SpeedButton"), hud->FindChild("EarningButton")};
+    dev->minersLevelContainer = hud->FindChild("ToolBadges");
     dev->keysContainer = inTopBar("Keys");
     dev->settings = panels.settings;
     for (engine::GameObject* boost : panels.boosts) {
         dev->bonusEffects.push_back(boost);
-        dev->bonusEffects.push_back(ChildByName(hud, (boost->Name() + "Active").c_str()));
+        dev->bonusEffects.push_back(hud->FindChild((boost->Name() + "Active").c_str()));
     }
     view->gameObject()->SetActive(false);
 }

@@ -42,20 +42,6 @@
 
 namespace content {
 
-engine::Button* WithClick(engine::Button* button) {
-    button->gameObject()->AddComponent<game::ButtonClickImpact>();
-    return button;
-}
-
-engine::GameObject* PageObject(engine::GameObject* root, const char* name) {
-    engine::RectTransform* rect = engine::CreateUiObject(name, root);
-    rect->SetStretch();
-    rect->gameObject()->AddComponent<engine::CanvasGroup>();
-    return rect->gameObject();
-}
-
-engine::CanvasGroup* GroupOf(engine::Component* c) { return c->gameObject()->AddComponent<engine::CanvasGroup>(); }
-
 namespace {
 
 using uikit::AddBadge;
@@ -206,11 +192,7 @@ engine::GameObject* BuildBadgeTemplate(engine::GameObject* root) {
     engine::Button* button = WithClick(uikit::AddIconButton(badge, "UpgradeButton", "arrow", ButtonKind::Offer));
     RectOf(button)->Place({0.5f, 0.0f}, {76.0f, 76.0f}, {0.0f, 62.0f});
     engine::GameObject* upgrade = button->gameObject();
-    engine::Image* timer = AddIcon(upgrade, "Timer", "ring", theme::kGold);
-    timer->type = engine::Image::Type::Filled;
-    timer->fillMethod = engine::FillMethod::Radial360;
-    timer->fillOrigin = 2;
-    RectOf(timer)->SetStretch({-8.0f, -8.0f, -8.0f, -8.0f});
+    engine::Image* timer = uikit::AddTimerRing(upgrade, 8.0f);
     engine::Image* ad = AddBadge(upgrade, "AdBadge", "AD", theme::kOfferLip);
     RectOf(ad)->Place({1.0f, 1.0f}, {50.0f, 30.0f}, {14.0f, 10.0f});
 
@@ -271,10 +253,7 @@ game::PageBoss* BuildBossPage(engine::GameObject* root) {
     auto* boss = page->AddComponent<game::PageBoss>();
     boss->hitStrengthFill = fill;
     boss->tapImage = hand;
-    engine::Ref<game::PageBoss> ref(boss);
-    tapButton->onClick.Add([ref] {
-        if (game::PageBoss* p = ref.Get()) p->Tap();
-    });
+    OnClick(tapButton, boss, &game::PageBoss::Tap);
     page->SetActive(false);
     return boss;
 }
@@ -469,17 +448,9 @@ game::PageWin* BuildWinPage(engine::GameObject* root) {
     win->earnedText = earned;
     win->sumDisplay = sum;
 
-    engine::Ref<game::PageWin> ref(win);
-    plainButton->onClick.Add([ref] {
-        if (game::PageWin* p = ref.Get()) p->ClaimReward();
-    });
-    rewardedButton->onClick.Add([ref] {
-        if (game::PageWin* p = ref.Get()) p->ClaimRewardWithMultiplier();
-    });
-    engine::Ref<framework::LoadSceneButton> loaderRef(loader);
-    nextButton->onClick.Add([loaderRef] {
-        if (framework::LoadSceneButton* l = loaderRef.Get()) l->LoadLevel();
-    });
+    OnClick(plainButton, win, &game::PageWin::ClaimReward);
+    OnClick(rewardedButton, win, &game::PageWin::ClaimRewardWithMultiplier);
+    OnClick(nextButton, loader, &framework::LoadSceneButton::LoadLevel);
     plain->SetActive(false);
     next->SetActive(false);
     page->SetActive(false);
@@ -536,10 +507,7 @@ void BuildVillageButton(engine::GameObject* hud, game::Tutorial& tutorial) {
     hand->transform().SetLocalEulerAngles({0.0f, 0.0f, -90.0f});
     hand->gameObject()->SetActive(false);
     auto* loader = button->gameObject()->AddComponent<framework::LoadVillageSceneButton_ABTest>();
-    engine::Ref<framework::LoadVillageSceneButton_ABTest> ref(loader);
-    button->onClick.Add([ref] {
-        if (framework::LoadVillageSceneButton_ABTest* l = ref.Get()) l->LoadLevel();
-    });
+    OnClick(button, loader, &framework::LoadVillageSceneButton_ABTest::LoadLevel);
     tutorial.openVillageButton = button->gameObject();
     tutorial.villageButtonBg = glow->gameObject();
     tutorial.villageButtonPointer = hand->gameObject();

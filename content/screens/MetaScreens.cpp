@@ -41,24 +41,6 @@ using uikit::ButtonKind;
 using uikit::RectOf;
 namespace theme = uikit::theme;
 
-// Calls `method` of the component behind `ref` on every click, while it exists.
-template <class T>
-void OnClick(engine::Button* button, T* target, void (T::*method)()) {
-    engine::Ref<T> ref(target);
-    button->onClick.Add([ref, method] {
-        if (T* t = ref.Get()) (t->*method)();
-    });
-}
-
-engine::Image* AddTimerRing(engine::GameObject* parent) {
-    engine::Image* ring = AddIcon(parent, "Timer", "ring", theme::kGold);
-    ring->type = engine::Image::Type::Filled;
-    ring->fillMethod = engine::FillMethod::Radial360;
-    ring->fillOrigin = 2;
-    RectOf(ring)->SetStretch({-12.0f, -12.0f, -12.0f, -12.0f});
-    return ring;
-}
-
 // ---- HUD ---------------------------------------------------------------------------------------
 
 void BuildGemsCounter(engine::GameObject* hud) {
@@ -92,7 +74,7 @@ void BuildTntOffer(engine::GameObject* hud, game::Tnt* tnt) {
     // boosts and the miners' badges (which stand lower, over the ledge) at every screen size.
     engine::Button* plain = WithClick(uikit::AddIconButton(layer->gameObject(), "TntButton", "tnt", ButtonKind::Offer));
     RectOf(plain)->Place({0.0f, 1.0f}, {170.0f, 170.0f}, {270.0f, -380.0f});
-    display->fillImage = AddTimerRing(plain->gameObject());
+    display->fillImage = uikit::AddTimerRing(plain->gameObject(), 12.0f);
     engine::Image* ad = AddBadge(plain->gameObject(), "AdBadge", "AD", theme::kOfferLip);
     RectOf(ad)->Place({1.0f, 1.0f}, {64.0f, 36.0f}, {14.0f, 10.0f});
     OnClick(plain, display, &game::DestroyBlocksRewardDisplay::DestroyBlocks);
@@ -113,7 +95,7 @@ void BuildTntOffer(engine::GameObject* hud, game::Tnt* tnt) {
         feathers->transform().SetLocalScale({side, 1.0f, 1.0f});
         (side < 0 ? flight->leftWing : flight->rightWing) = hinge->gameObject();
     }
-    display->flyingImage = AddTimerRing(w);
+    display->flyingImage = uikit::AddTimerRing(w, 12.0f);
     engine::Image* wingedAd = AddBadge(w, "AdBadge", "AD", theme::kOfferLip);
     RectOf(wingedAd)->Place({0.5f, 0.0f}, {70.0f, 38.0f}, {0.0f, -30.0f});
     constexpr glm::vec2 kPath[] = {{-560.0f, 330.0f}, {-300.0f, 460.0f}, {-40.0f, 360.0f},

@@ -12,11 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 
 namespace platform {
 
@@ -25,26 +21,6 @@ namespace {
 RatingPrompt*& Installed() {
     static RatingPrompt* prompt = nullptr;
     return prompt;
-}
-
-// The system dialog's look, not the game's: a light card with dark text.
-constexpr glm::vec4 kBackdrop{0.0f, 0.0f, 0.0f, 0.45f};
-constexpr glm::vec4 kCard{0.96f, 0.96f, 0.97f, 1.0f};
-constexpr glm::vec4 kInk{0.08f, 0.08f, 0.10f, 1.0f};
-constexpr glm::vec4 kSubtle{0.35f, 0.35f, 0.40f, 1.0f};
-constexpr glm::vec4 kSystemBlue{0.0f, 0.48f, 1.0f, 1.0f};
-constexpr glm::vec4 kRule{0.80f, 0.80f, 0.83f, 1.0f};
-
-engine::Text* AddText(engine::GameObject* parent, const char* name, const std::string& text, float size, glm::vec4 colour,
-                      engine::FontFace face) {
-    engine::RectTransform* rect = engine::CreateUiObject(name, parent);
-    auto* label = rect->gameObject()->AddComponent<engine::Text>(text);
-    label->fontSize = size;
-    label->color = colour;
-    label->font = face;
-    label->outlineWidth = 0.0f;
-    label->raycastTarget = false;
-    return label;
 }
 
 }  // namespace
@@ -178,47 +154,18 @@ bool LocalRatingPrompt::EnsureDialog() {
     engine::GameObject* root = engine::GameObject::Create("RatingPrompt");
     root->AddComponent<engine::Canvas>()->sortOrder = kSortOrder;
     engine::DontDestroyOnLoad(root);
-    auto tap = [token = std::weak_ptr<LocalRatingPrompt*>(self_)](engine::GameObject* object, auto action) {
-        object->AddComponent<engine::Button>()->onClick.Add([token, action] {
-            if (std::shared_ptr<LocalRatingPrompt*> self = token.lock()) action(**self);
-        });
-    };
-
-    // The backdrop takes the taps meant for the game underneath.
-    engine::RectTransform* dim = engine::CreateUiObject("Backdrop", root);
-    dim->SetStretch();
-    dim->gameObject()->AddComponent<engine::Image>()->color = kBackdrop;
-
-    engine::RectTransform* card = engine::CreateUiObject("Card", root);
-    card->Place({0.5f, 0.5f}, {800.0f, 560.0f});
-    auto* cardImage = card->gameObject()->AddComponent<engine::Image>();
-    cardImage->color = kCard;
-    cardImage->cornerRadius = 40.0f;
-    engine::GameObject* c = card->gameObject();
-
-    engine::Text* title = AddText(c, "Title", "Enjoying " + engine::Device::ProductName() + "?", 54.0f, kInk,
-                                  engine::FontFace::Bold);
-    title->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {740.0f, 80.0f}, {0.0f, -40.0f});
-    engine::Text* body = AddText(c, "Body", "Tap a star to rate it on the store.", 38.0f, kSubtle, engine::FontFace::Regular);
-    body->gameObject()->GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {740.0f, 60.0f}, {0.0f, -125.0f});
-
-    for (int i = 1; i <= 5; ++i) {
-        engine::RectTransform* star = engine::CreateUiObject("Star" + std::to_string(i), c);
-        star->Place({0.5f, 0.5f}, {110.0f, 110.0f}, {-260.0f + 130.0f * static_cast<float>(i - 1), -10.0f});
-        star->gameObject()->AddComponent<engine::Image>("star");
-        tap(star->gameObject(), [i](LocalRatingPrompt& self) { self.Rate(i); });
+    if (dialogBuilder) {
+        // The answers hold the stand-in weakly: a tap on a dialog that outlived it is ignored.
+        const std::weak_ptr<LocalRatingPrompt*> token(self_);
+        dialogBuilder(
+            *root, "Enjoying " + engine::Device::ProductName() + "?",
+            [token](int stars) {
+                if (std::shared_ptr<LocalRatingPrompt*> self = token.lock()) (*self)->Rate(stars);
+            },
+            [token] {
+                if (std::shared_ptr<LocalRatingPrompt*> self = token.lock()) (*self)->Dismiss();
+            });
     }
-
-    engine::RectTransform* rule = engine::CreateUiObject("Rule", c);
-    rule->Place({0.5f, 0.0f}, {800.0f, 3.0f}, {0.0f, 120.0f});
-    rule->gameObject()->AddComponent<engine::Image>()->color = kRule;
-    engine::RectTransform* notNow = engine::CreateUiObject("NotNow", c);
-    notNow->Place({0.5f, 0.0f}, {800.0f, 116.0f}, {0.0f, 2.0f});
-    notNow->gameObject()->AddComponent<engine::Image>()->color = glm::vec4(kCard.r, kCard.g, kCard.b, 0.0f);
-    engine::Text* notNowText = AddText(notNow->gameObject(), "Label", "Not now", 46.0f, kSystemBlue, engine::FontFace::Regular);
-    notNowText->gameObject()->GetComponent<engine::RectTransform>()->SetStretch();
-    tap(notNow->gameObject(), [](LocalRatingPrompt& self) { self.Dismiss(); });
-
     dialog_ = root;
     root->SetActive(false);
     return true;

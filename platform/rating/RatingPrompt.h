@@ -6,8 +6,11 @@
 //
 // LocalRatingPrompt is the desktop stand-in. A request that the quota allows puts a small dialog
 // on a persistent canvas "RatingPrompt" above the game (under the ads): "Enjoying <product>?",
-// five stars and "Not now" (paths "RatingPrompt/Card/Star1".."Star5", "RatingPrompt/Card/NotNow").
-// Tapping a star rates and closes it; "Not now" closes it. Who answers is the `viewer`: a Person
+// five stars and "Not now". Tapping a star rates and closes it; "Not now" closes it. What the
+// dialog looks like belongs to the game's UI kit, a layer above this one: the game installs a
+// RatingDialogBuilder (content/screens/RatingDialog.h, paths "RatingPrompt/Card/Star1".."Star5"
+// and "RatingPrompt/Card/NotNow"); without one the canvas stays empty and only Rate and Dismiss
+// answer. Who answers is the `viewer`: a Person
 // taps (the default), NotNow answers "Not now" at once without drawing anything (a headless run
 // has nobody to answer, so the runtime sets this one there). The quota is the stricter of the two
 // mobile platforms' documented ones: at most 3 dialogs in any 365 days (iOS; Google Play's
@@ -24,7 +27,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Time.h"
@@ -49,6 +54,11 @@ public:
 
 enum class RatingViewer { Person, NotNow };
 
+// Builds the dialog under `root` (the persistent canvas): the title, five stars calling
+// rate(1..5) and a "Not now" calling dismiss(). Called once, at the first dialog.
+using RatingDialogBuilder = std::function<void(engine::GameObject& root, const std::string& title,
+                                               std::function<void(int stars)> rate, std::function<void()> dismiss)>;
+
 class LocalRatingPrompt final : public RatingPrompt {
 public:
     static constexpr int kMaxDialogsPerWindow = 3;
@@ -66,6 +76,7 @@ public:
     void RequestReview() override;
 
     RatingViewer viewer = RatingViewer::Person;
+    RatingDialogBuilder dialogBuilder;  // how the dialog is drawn; empty: nothing is drawn
 
     bool IsDialogOnScreen() const;
     // The player's answers (the dialog's buttons call them; tests may too). Ignored without a dialog.

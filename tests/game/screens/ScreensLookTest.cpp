@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkReachability.h"
 #include "engine/ui/Button.h"
@@ -23,6 +24,7 @@
 #include "game/screens/PageChests.h"
 #include "game/screens/PageBoss.h"
 #include "game/screens/ToolUIView.h"
+#include "platform/rating/RatingPrompt.h"
 #include "uikit/Theme.h"
 #include "uikit/Widgets.h"
 
@@ -551,6 +553,48 @@ TEST_F(ScreensLook, TheChestsDeclineLeavesWithTheKeysOffer) {
         EXPECT_FALSE(level.Active(kDecline)) << "nothing dead under the claims or the chests";
         EXPECT_FALSE(level.Active("UI/ChestsPage/Card/MoreKeys"));
     }
+}
+
+TEST_F(ScreensLook, TheRatingDialogIsDrawnInTheGamesKitFitsEverySizeAndItsStarsRate) {
+    Start();
+    auto* prompt = dynamic_cast<platform::LocalRatingPrompt*>(&platform::RatingPrompt::Current());
+    ASSERT_NE(prompt, nullptr);
+    prompt->viewer = platform::RatingViewer::Person;
+    prompt->RequestReview();
+    game.Seconds(0.5);
+    engine::Engine& eng = game.runtime->Engine();
+    engine::GameObject* card = eng.Find("RatingPrompt/Card");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->ActiveInHierarchy());
+    EXPECT_EQ(card->GetComponent<engine::Image>()->color, theme::kCardRim) << "the kit's card";
+    const auto rectOf = [&](const std::string& path) {
+        engine::GameObject* o = eng.Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<engine::RectTransform>()->ScreenRect() : engine::Rect{};
+    };
+    for (const glm::ivec2 size : kSizes) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = SizeName(size);
+        const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+        EXPECT_TRUE(Inside(rectOf("RatingPrompt/Card"), screen)) << where;
+        std::vector<std::string> parts = {"RatingPrompt/Card/Header", "RatingPrompt/Card/Body", "RatingPrompt/Card/NotNow"};
+        for (int i = 1; i <= 5; ++i) parts.push_back("RatingPrompt/Card/Star" + std::to_string(i));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(Inside(rectOf(parts[i]), rectOf("RatingPrompt/Card"))) << where << ": " << parts[i];
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                const engine::Rect both = engine::Rect::Intersect(rectOf(parts[i]), rectOf(parts[j]));
+                EXPECT_FALSE(both.width > 0.5f && both.height > 0.5f) << where << ": " << parts[i] << " / " << parts[j];
+            }
+        }
+        ExpectTextsFitTheirBoxes(*card, where);
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+    game.Frames(2);
+    ASSERT_TRUE(Tap("RatingPrompt/Card/Star4")["ok"]);
+    game.Frames(2);
+    EXPECT_FALSE(prompt->IsDialogOnScreen()) << "a star rates and closes it";
+    EXPECT_TRUE(log.Contains("rated 4 of 5")) << log.All();
 }
 
 // ---- Layering ----------------------------------------------------------------------------------

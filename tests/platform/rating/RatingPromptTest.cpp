@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Device.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenPhase.h"
@@ -81,12 +82,20 @@ TEST_F(RatingPromptTest, AtMostThreeDialogsInAny365DaysAndEachDeclineSaysWhy) {
 }
 
 TEST_F(RatingPromptTest, ThePersonAnswersTheDialogAndTheRecordKeepsEveryStep) {
+    // The dialog's look is the game's; here a builder that keeps the answers it is given.
+    std::vector<std::string> built;
+    std::function<void(int)> tapStar;
+    prompt.dialogBuilder = [&](engine::GameObject& root, const std::string& title, std::function<void(int)> rate,
+                               std::function<void()>) {
+        built.push_back(title + " on " + root.Name());
+        tapStar = std::move(rate);
+    };
     prompt.RequestReview();
     ASSERT_TRUE(prompt.IsDialogOnScreen());
-    ASSERT_NE(eng->Find("RatingPrompt/Card/Star4"), nullptr);
+    ASSERT_EQ(built, (std::vector<std::string>{"Enjoying " + engine::Device::ProductName() + "? on RatingPrompt"}));
     prompt.RequestReview();  // while it is up
     EXPECT_TRUE(log.Contains("declined, a rating dialog is already on screen")) << log.All();
-    prompt.Rate(4);
+    tapStar(4);
     EXPECT_FALSE(prompt.IsDialogOnScreen());
     prompt.Rate(5);  // no dialog: nothing
     prompt.RequestReview();

@@ -52,6 +52,10 @@ inline constexpr glm::vec4 kPill{0.11f, 0.09f, 0.17f, 0.82f};        // HUD pill
 inline constexpr glm::vec4 kTrack{0.09f, 0.07f, 0.13f, 0.88f};       // progress bar tracks
 inline constexpr glm::vec4 kBackdrop{0.02f, 0.02f, 0.05f, 0.74f};    // the dim behind a modal
 inline constexpr glm::vec4 kClear{1.0f, 1.0f, 1.0f, 0.0f};           // invisible tap areas
+inline constexpr glm::vec4 kHalo{1.0f, 0.85f, 0.30f, 0.60f};         // the glow behind a pointer's arrow
+// Progress fills: a building's blocks laid (the blocks' cool blue) and a purchase paid (green).
+inline constexpr glm::vec4 kFillBlocks{0.40f, 0.85f, 1.0f, 1.0f};
+inline constexpr glm::vec4 kFillPaid{0.30f, 0.85f, 0.35f, 1.0f};
 // Backdrops of screens drawn without the 3D scene (the loading screen).
 inline constexpr glm::vec4 kNightSky{0.09f, 0.10f, 0.17f, 1.0f};
 inline constexpr glm::vec4 kCaveShade{0.20f, 0.16f, 0.22f, 1.0f};

@@ -35,11 +35,15 @@
 #include "game/village/Villagers.h"
 #include "game/village/VillageMovement.h"
 #include "game/village/WorldFillBar.h"
+#include "uikit/Theme.h"
 #include "uikit/Widgets.h"
 
 namespace content {
 
 namespace {
+
+namespace theme = uikit::theme;
+
 
 using namespace content::village;
 using content::mining::Share;
@@ -71,7 +75,7 @@ engine::BoxCollider* AddBox(engine::GameObject* o, glm::vec3 size, glm::vec3 cen
 }
 
 engine::WorldText* AddWorldText(engine::GameObject* parent, const std::string& name, glm::vec3 local, const std::string& text,
-                                float size, glm::vec4 colour = glm::vec4(1.0f)) {
+                                float size, glm::vec4 colour = theme::kText) {
     engine::GameObject* o = engine::GameObject::Create(name, parent);
     o->transform().SetLocalPosition(local);
     auto* t = o->AddComponent<engine::WorldText>(text);
@@ -84,7 +88,7 @@ engine::WorldText* AddWorldText(engine::GameObject* parent, const std::string& n
 }
 
 engine::SpriteRenderer* AddSprite(engine::GameObject* parent, const std::string& name, glm::vec3 local, const char* sprite,
-                                  glm::vec2 size, glm::vec4 colour = glm::vec4(1.0f), bool faceCamera = true) {
+                                  glm::vec2 size, glm::vec4 colour = theme::kText, bool faceCamera = true) {
     engine::GameObject* o = engine::GameObject::Create(name, parent);
     o->transform().SetLocalPosition(local);
     auto* s = o->AddComponent<engine::SpriteRenderer>(sprite);
@@ -96,7 +100,7 @@ engine::SpriteRenderer* AddSprite(engine::GameObject* parent, const std::string&
 
 // A bar of `width` that fills from its left end, over a dark track.
 game::WorldFillBar* AddFillBar(engine::GameObject* parent, glm::vec3 local, float width, glm::vec4 colour) {
-    AddSprite(parent, "Track", local, "pill", {width + 0.12f, 0.3f}, {0.09f, 0.07f, 0.13f, 0.85f});
+    AddSprite(parent, "Track", local, "pill", {width + 0.12f, 0.3f}, theme::kTrack);
     engine::SpriteRenderer* fill = AddSprite(parent, "Fill", local + glm::vec3(0.0f, 0.0f, -0.01f), "pill", {width, 0.2f}, colour);
     auto* bar = fill->gameObject()->AddComponent<game::WorldFillBar>();
     bar->width = width;
@@ -278,12 +282,12 @@ BuiltSite BuildSite(engine::GameObject* buildings, engine::GameObject* points, c
     // The badge: blocks still needed over a bar.
     engine::GameObject* badge = engine::GameObject::Create("ProgressBadge", root);
     badge->transform().SetLocalPosition({0.0f, shape.height + 1.1f, 0.0f});
-    AddSprite(badge, "Cube", {-0.75f, 0.35f, 0.0f}, "house", {0.55f, 0.55f}, {0.85f, 0.62f, 0.38f, 1.0f});
+    AddSprite(badge, "Cube", {-0.75f, 0.35f, 0.0f}, "house", {0.55f, 0.55f}, theme::kAccentBrown);
     engine::WorldText* needed = AddWorldText(badge, "BlocksText", {0.15f, 0.35f, 0.0f}, "0", 0.5f);
     auto* progress = badge->AddComponent<game::BuildingBuildProgressView>();
     progress->building = building;
     progress->blocksCountDisplay = needed;
-    progress->fillImage = AddFillBar(badge, {0.0f, -0.15f, 0.0f}, 1.6f, {0.40f, 0.85f, 1.0f, 1.0f});
+    progress->fillImage = AddFillBar(badge, {0.0f, -0.15f, 0.0f}, 1.6f, theme::kFillBlocks);
 
     // Confetti when it is done.
     engine::GameObject* burst = engine::GameObject::Create("Confetti", root);
@@ -305,7 +309,7 @@ BuiltSite BuildSite(engine::GameObject* buildings, engine::GameObject* points, c
     auto* pile = pileObject->AddComponent<game::PileOfMoney>();
     pile->building = building;
     pile->GetCashModels();
-    pile->moneyCountDisplay = AddWorldText(pileObject, "Amount", {0.0f, 1.3f, 0.0f}, "0", 0.45f, {0.55f, 1.0f, 0.5f, 1.0f});
+    pile->moneyCountDisplay = AddWorldText(pileObject, "Amount", {0.0f, 1.3f, 0.0f}, "0", 0.45f, theme::kGain);
     auto* pileTrigger = pileObject->AddComponent<engine::SphereCollider>();
     pileTrigger->isTrigger = true;
     pileTrigger->radius = 0.9f;
@@ -352,13 +356,13 @@ BuiltSite BuildSite(engine::GameObject* buildings, engine::GameObject* points, c
     AddMesh(Place("Sign", locked, plan.site + glm::vec3(shape.footprint.x * 0.5f - 0.2f, 0.0f, -shape.footprint.y * 0.5f - 0.2f)), SignMesh());
     engine::GameObject* costBadge = engine::GameObject::Create("CostBadge", locked);
     costBadge->transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
-    AddSprite(costBadge, "Back", {0.0f, 0.05f, 0.02f}, "pill", {1.9f, 0.95f}, {0.11f, 0.09f, 0.17f, 0.85f});
+    AddSprite(costBadge, "Back", {0.0f, 0.05f, 0.02f}, "pill", {1.9f, 0.95f}, theme::kPill);
     AddSprite(costBadge, "Coin", {-0.6f, 0.18f, 0.0f}, "coin", {0.42f, 0.42f});
-    engine::WorldText* cost = AddWorldText(costBadge, "CostText", {0.2f, 0.18f, 0.0f}, "0", 0.42f, {1.0f, 0.82f, 0.22f, 1.0f});
-    game::WorldFillBar* fill = AddFillBar(costBadge, {0.0f, -0.2f, 0.0f}, 1.5f, {0.30f, 0.85f, 0.35f, 1.0f});
+    engine::WorldText* cost = AddWorldText(costBadge, "CostText", {0.2f, 0.18f, 0.0f}, "0", 0.42f, theme::kGold);
+    game::WorldFillBar* fill = AddFillBar(costBadge, {0.0f, -0.2f, 0.0f}, 1.5f, theme::kFillPaid);
     engine::GameObject* levelBadge = engine::GameObject::Create("LevelBadge", locked);
     levelBadge->transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
-    AddSprite(levelBadge, "Back", {0.0f, 0.0f, 0.02f}, "pill", {2.2f, 0.8f}, {0.11f, 0.09f, 0.17f, 0.85f});
+    AddSprite(levelBadge, "Back", {0.0f, 0.0f, 0.02f}, "pill", {2.2f, 0.8f}, theme::kPill);
     AddSprite(levelBadge, "Lock", {-0.72f, 0.0f, 0.0f}, "lock", {0.45f, 0.45f});
     engine::WorldText* levelText = AddWorldText(levelBadge, "LevelText", {0.2f, 0.0f, 0.0f}, "Level", 0.36f);
 
@@ -441,8 +445,8 @@ game::WorldPointer* BuildWorldPointer() {
     engine::GameObject* art = engine::GameObject::Create("Art", arrow);
     art->transform().SetLocalPosition({0.0f, 4.4f, 0.0f});
     art->transform().SetLocalEulerAngles({50.0f, 0.0f, 0.0f});
-    AddSprite(art, "Glow", {0.0f, 0.0f, 0.01f}, "glow", {1.8f, 1.8f}, {1.0f, 0.85f, 0.3f, 0.6f}, false);
-    engine::SpriteRenderer* sprite = AddSprite(art, "Sprite", glm::vec3(0.0f), "arrow", {1.2f, 1.2f}, {1.0f, 0.82f, 0.22f, 1.0f}, false);
+    AddSprite(art, "Glow", {0.0f, 0.0f, 0.01f}, "glow", {1.8f, 1.8f}, theme::kHalo, false);
+    engine::SpriteRenderer* sprite = AddSprite(art, "Sprite", glm::vec3(0.0f), "arrow", {1.2f, 1.2f}, theme::kGold, false);
     sprite->gameObject()->transform().SetLocalEulerAngles({0.0f, 0.0f, -90.0f});  // pointing down
     engine::WorldText* caption = AddWorldText(pointer, "Caption", {0.0f, 5.7f, 0.0f}, "", 0.65f);
     auto* component = pointer->AddComponent<game::WorldPointer>();
@@ -463,7 +467,7 @@ void BuildVillageScreens() {
     area->SetAnchors({0.0f, 0.0f}, {1.0f, 0.62f});
     area->SetSizeDelta({0.0f, 0.0f});
     auto* areaImage = area->gameObject()->AddComponent<engine::Image>();
-    areaImage->color = uikit::theme::kClear;
+    areaImage->color = theme::kClear;
     engine::Image* ring = uikit::AddIcon(area->gameObject(), "Background", "ring", {1.0f, 1.0f, 1.0f, 0.55f});
     uikit::RectOf(ring)->Place({0.5f, 0.25f}, {300.0f, 300.0f});
     uikit::RectOf(ring)->SetPivot({0.5f, 0.5f});  // centred on the finger
@@ -487,24 +491,24 @@ void BuildVillageScreens() {
     engine::Image* money = uikit::AddPill(bar->gameObject(), "Money");
     uikit::RectOf(money)->Place({1.0f, 1.0f}, {320.0f, 88.0f}, {-30.0f, 0.0f});
     uikit::RectOf(uikit::AddIcon(money->gameObject(), "Coin", "coin"))->Place({0.0f, 0.5f}, {78.0f, 78.0f}, {6.0f, 0.0f});
-    engine::Text* moneyText = uikit::AddLabel(money->gameObject(), "MoneyText", "0", uikit::theme::kTypeValue);
+    engine::Text* moneyText = uikit::AddLabel(money->gameObject(), "MoneyText", "0", theme::kTypeValue);
     moneyText->alignment = engine::TextAlign::Right;
     uikit::RectOf(moneyText)->SetStretch({92.0f, 0.0f, 24.0f, 0.0f});
     moneyText->gameObject()->AddComponent<game::MoneyView>();
 
     engine::Image* blocks = uikit::AddPill(bar->gameObject(), "Blocks");
     uikit::RectOf(blocks)->Place({1.0f, 1.0f}, {260.0f, 74.0f}, {-30.0f, -104.0f});
-    uikit::RectOf(uikit::AddShape(blocks->gameObject(), "Cube", uikit::theme::kAccentBrown, 8.0f))->Place({0.0f, 0.5f}, {50.0f, 50.0f}, {14.0f, 0.0f});
-    engine::Text* blocksText = uikit::AddLabel(blocks->gameObject(), "BlocksText", "0", uikit::theme::kTypeBody);
+    uikit::RectOf(uikit::AddShape(blocks->gameObject(), "Cube", theme::kAccentBrown, 8.0f))->Place({0.0f, 0.5f}, {50.0f, 50.0f}, {14.0f, 0.0f});
+    engine::Text* blocksText = uikit::AddLabel(blocks->gameObject(), "BlocksText", "0", theme::kTypeBody);
     blocksText->alignment = engine::TextAlign::Right;
     uikit::RectOf(blocksText)->SetStretch({74.0f, 0.0f, 22.0f, 0.0f});
     blocksText->gameObject()->AddComponent<game::BlocksCountView>();
 
     // Back to the mine.
-    engine::Button* mine = uikit::AddButton(hud->gameObject(), "MineButton", uikit::ButtonKind::Primary, {}, uikit::theme::kTypeLabel);
+    engine::Button* mine = uikit::AddButton(hud->gameObject(), "MineButton", uikit::ButtonKind::Primary, {}, theme::kTypeLabel);
     uikit::RectOf(mine)->Place({0.0f, 1.0f}, {250.0f, 150.0f}, {30.0f, -40.0f});
     uikit::RectOf(uikit::AddIcon(mine->gameObject(), "Icon", "pickaxe"))->Place({0.5f, 1.0f}, {84.0f, 84.0f}, {0.0f, -14.0f});
-    engine::Text* caption = uikit::AddLabel(mine->gameObject(), "Label", "Mine", uikit::theme::kTypeLabel);
+    engine::Text* caption = uikit::AddLabel(mine->gameObject(), "Label", "Mine", theme::kTypeLabel);
     uikit::RectOf(caption)->Place({0.5f, 0.0f}, {230.0f, 50.0f}, {0.0f, 18.0f});
     auto* loader = mine->gameObject()->AddComponent<framework::LoadSceneButton>();
     loader->sceneLoad = framework::SceneName::Level;

@@ -184,6 +184,49 @@ TEST_F(Chests, TheBestPrizeIsASkinOnlyWhileALockedDefaultSkinRemains) {
     }
 }
 
+// The skin is the player's the moment its chest opens, before its popup: a game closed right
+// then still has it after the restart, on the skins page as an unlocked skin.
+TEST_F(Chests, ASkinWonInAChestIsUnlockedAtOnceAndStaysUnlockedAfterARestart) {
+    std::string prizeSkin;
+    int adsNeeded = 0;
+    {
+        Game game(dir.Path(), 5, /*developer=*/true);
+        ASSERT_TRUE(game.StartLevel()) << log.All();
+        game.Send({{"cmd", "prefs.set"}, {"key", "Keys"}, {"value", 3}});
+        WinLevel(game);
+        ASSERT_TRUE(game.Within(10, [&] { return PageOpen(game); }));
+        const int best = Page(game)["bestIndex"].get<int>();
+        const json prize = ChestState(game, best)["skinPrize"];
+        ASSERT_TRUE(prize.is_string()) << "a locked skin is the best prize of a fresh game";
+        prizeSkin = prize.get<std::string>();
+        for (const auto& skin : game.Level().Settings()->DefaultSkins())
+            if (skin->Name() == prizeSkin) adsNeeded = skin->AdsForAvailable();
+        ASSERT_GT(adsNeeded, 0);
+        EXPECT_EQ(game.Int((prizeSkin + "_adsViewed").c_str()), 0);
+        ASSERT_TRUE(TapChest(game, best));
+        EXPECT_EQ(game.Int((prizeSkin + "_adsViewed").c_str()), adsNeeded) << "unlocked as the chest opens";
+        EXPECT_FALSE(game.Active("UI/NewSkinPanel")) << "the popup waits for the chest to open";
+        EXPECT_EQ(Page(game)["moneyPrizeCount"], 0) << "a skin chest pays no money";
+    }  // closed before the popup came
+
+    Game game(dir.Path(), 5, /*developer=*/true);
+    ASSERT_TRUE(game.StartLevel()) << log.All();
+    ASSERT_TRUE(game.Within(5, [&] { return Object(game, "UI/HUD").value("interactable", false); }));
+    ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", "UI/HUD/SkinsButton"}})["ok"]);
+    ASSERT_TRUE(game.Active("UI/SkinsPage"));
+    bool found = false;
+    for (int i = 1; i <= 6 && !found; ++i) {
+        const std::string button = "UI/SkinsPage/Body/DefaultSkins/SkinButton" + std::to_string(i);
+        const json state = Component(game, button, "BuySkinButton");
+        if (state["skin"] != prizeSkin) continue;
+        found = true;
+        EXPECT_TRUE(state["available"].get<bool>());
+        EXPECT_FALSE(game.Active(button + "/AdBadge"));
+        EXPECT_EQ(game.Text(button + "/AdsViewed"), std::to_string(adsNeeded) + " / " + std::to_string(adsNeeded));
+    }
+    EXPECT_TRUE(found) << prizeSkin << " has a button on the default tab";
+}
+
 }  // namespace
 
 namespace {

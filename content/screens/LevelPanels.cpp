@@ -215,7 +215,7 @@ void BuildDevelopPanel(engine::GameObject* root, engine::GameObject* hud, const 
     OnClick(cornerButton, dev, &game::DevelopPanel::ChangeDevelopPanelState);
 
     engine::RectTransform* view = engine::CreateUiObject("View", object);
-    view->Place({0.0f, 1.0f}, {340.0f, 1240.0f}, {20.0f, -150.0f});
+    view->Place({0.0f, 1.0f}, {340.0f, 1332.0f}, {20.0f, -150.0f});
     engine::Image* back = uikit::AddShape(view->gameObject(), "Back", theme::kPill, theme::kRadiusPill);
     back->raycastTarget = true;  // a tap between the buttons stays on the panel
     RectOf(back)->SetStretch();
@@ -245,6 +245,7 @@ void BuildDevelopPanel(engine::GameObject* root, engine::GameObject* hud, const 
         {"Upgrades", "Upgrades", call(&game::DevelopPanel::ChangeUpgradeButtonsState)},
         {"LevelBackground", "Level bg", call(&game::DevelopPanel::ChangeLevelBgState)},
         {"GreenScreen", "Green screen", call(&game::DevelopPanel::ChangeGreenScreen)},
+        {"Banner", "Ad banner", call(&game::DevelopPanel::ChangeBannerState)},
         {"MinerLevels", "Miner levels", call(&game::DevelopPanel::ChangeMinersLevelState)},
         {"Keys", "Keys", call(&game::DevelopPanel::ChangeKeysContainerState)},
         {"Settings", "Settings", call(&game::DevelopPanel::ChangeSettingsState)},

@@ -60,6 +60,9 @@ void AdsManager::Start() {
     sdk::LMMediation::ShowBanner();
 }
 
+void AdsManager::ShowBanner() { sdk::LMMediation::ShowBanner(); }
+void AdsManager::HideBanner() { sdk::LMMediation::HideBanner(); }
+
 void AdsManager::Update() {
     if (sdk::LMMediationSdk* mediation = Mediation()) isRewardAdReady_ = mediation->IsRewardedAdReady();
 }

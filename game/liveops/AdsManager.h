@@ -75,6 +75,9 @@ public:
     // the callbacks of one still pending.
     void ShowRewardAd(Callback onComplete, const std::string& placement, Callback onSkipped = nullptr);
     void ShowInterstitial();
+    // The banner strip the manager puts up at its start; taken down and back for clean footage.
+    void ShowBanner();
+    void HideBanner();
     // Holds back the forced interstitial only; merges may still show one.
     void PauseInterstitialDelay() { interstitialDelayPaused = true; }
     void ResumeInterstitialDelay() { interstitialDelayPaused = false; }

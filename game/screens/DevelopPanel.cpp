@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Camera.h"
+#include "game/liveops/AdsManager.h"
 #include "game/mining/BlocksGroup.h"
 #include "game/mining/CameraController.h"
 #include "game/mining/LevelManager.h"
@@ -38,6 +39,17 @@ void DevelopPanel::ChangeUIState() { Toggle(ui); }
 void DevelopPanel::ChangeProgressBarState() { ToggleEach(progressBars); }
 void DevelopPanel::ChangeMoneyCounterState() { ToggleEach(moneyCounters); }
 void DevelopPanel::ChangeShopButtonState() { Toggle(shopButton); }
+
+void DevelopPanel::ChangeBannerState() {
+    AdsManager* ads = AdsManager::Find();
+    if (!ads) {
+        engine::Log::Warning("Develop panel: no ads manager to switch the banner.");
+        return;
+    }
+    bannerHidden_ = !bannerHidden_;
+    if (bannerHidden_) ads->HideBanner();
+    else ads->ShowBanner();
+}
 void DevelopPanel::ChangeUpgradeButtonsState() { ToggleEach(upgradeButtons); }
 void DevelopPanel::ChangeMinersLevelState() { Toggle(minersLevelContainer); }
 void DevelopPanel::ChangeSettingsState() { Toggle(settings); }

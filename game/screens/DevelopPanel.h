@@ -6,7 +6,7 @@
 // of the panel. "Toggle" inverts an object's own active flag; array elements each by their own
 // flag, so mixed states stay mixed. Clean footage: ChangeUIState (HUD off) and ChangeGreenScreen
 // (the camera's flat background colour instead of the sky), with ChangeLevelBgState to drop the
-// level's backdrop.
+// level's backdrop and ChangeBannerState to take the ad banner off the picture.
 #pragma once
 
 #include <vector>
@@ -51,7 +51,12 @@ public:
     void ChangeKeysContainerState();
     void ChangeSettingsState();
     void ChangeBonusEffectsState();
+    // The ads manager's banner strip down, or back up.
+    void ChangeBannerState();
     void AddMoney();
+
+private:
+    bool bannerHidden_ = false;
 };
 
 class TestHelper final : public engine::Component {

@@ -140,6 +140,8 @@ int playPlayer(const LabOptions& lab, const PlayerProfile& profile, const Varian
     options.headless = true;
     options.offline = true;  // balance runs never depend on a network
     options.dataDir = saves.Path();
+    // Every player's folder is new and thrown away: a cache there would only cost its writing.
+    options.assetCache = false;
     options.seed = seed;
     SimulationOptions sim;
     sim.levels = lab.levels;

@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "app/Automation.h"
 #include "app/BalanceLab.h"
@@ -26,13 +29,19 @@ int runCommands(Runtime& runtime, std::istream& in) {
     return 0;
 }
 
-// Real time, paced to the target frame rate, until something asks to quit.
-int runLoop(Runtime& runtime) {
+// Real time, paced to the target frame rate, until something asks to quit. With `measureBoot`
+// it stops at the first interactive frame of the level and prints how long the boot took.
+int runLoop(Runtime& runtime, bool measureBoot, std::chrono::steady_clock::time_point started) {
     engine::Engine& e = runtime.Engine();
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     while (!e.QuitRequested()) {
         runtime.Frame();
+        if (measureBoot && runtime.LevelInteractive()) {
+            const double ms = std::chrono::duration<double, std::milli>(clock::now() - started).count();
+            std::cout << fmt::format(R"({{"interactive_ms":{:.2f},"frames":{}}})", ms, e.FrameCount()) << std::endl;
+            break;
+        }
         if (runtime.SimulatedClock()) continue;  // headless: as fast as it goes
         const int fps = e.TargetFrameRate() > 0 ? e.TargetFrameRate() : 60;
         if (runtime.SwapPacesFrames(fps)) {
@@ -51,6 +60,7 @@ int runLoop(Runtime& runtime) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App cli{"Gravelorn: an idle mining and merge game"};
     Options options;
     bool control = false;
@@ -65,6 +75,11 @@ int Main(int argc, char** argv) {
     cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
     cli.add_flag("--fullscreen", options.fullscreen, "Windowed: fill the desktop (F11 switches while playing)");
     cli.add_flag("--offline", options.offline, "Reach no outside web service (the start-up takes its offline path)");
+    bool measureBoot = false;
+    cli.add_flag("--measure-boot", measureBoot,
+                 "Quit at the first interactive frame of the level and print the boot's milliseconds (JSON)");
+    bool noAssetCache = false;
+    cli.add_flag("--no-asset-cache", noAssetCache, "Make the generated pictures and sounds afresh; read and write no cache");
     std::string window;
     cli.add_option("--window", window, "Window size WxH; headless, the screen size pictures are taken at (e.g. 1080x2400)")
         ->check([](const std::string& text) {
@@ -91,6 +106,7 @@ int Main(int argc, char** argv) {
         ->check(CLI::Range(10.0, 240.0));
     CLI11_PARSE(cli, argc, argv);
     if (!dataDir.empty()) options.dataDir = dataDir;
+    options.assetCache = !noAssetCache;
     if (*seedOption) options.seed = seed;
     if (!window.empty()) ParseWindowSize(window, options.windowWidth, options.windowHeight);
 
@@ -113,7 +129,7 @@ int Main(int argc, char** argv) {
     } else if (control) {
         status = runCommands(runtime, std::cin);
     } else {
-        status = runLoop(runtime);
+        status = runLoop(runtime, measureBoot, started);
     }
     runtime.Quit();
     return status;

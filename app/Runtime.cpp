@@ -7,12 +7,15 @@
 #include <glm/vec2.hpp>
 
 #include "content/Scenes.h"
+#include "content/cache/GeneratedAssets.h"
 #include "content/screens/RatingDialog.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Device.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/net/NetworkReachability.h"
@@ -30,6 +33,7 @@
 #include "game/liveops/ABTestVariables.h"
 #include "game/liveops/NotificationManager.h"
 #include "game/mining/DeveloperSettings.h"
+#include "game/mining/LevelManager.h"
 #include "game/screens/EffectPanel.h"
 #include "game/screens/PageOfflineEarning.h"
 #include "platform/ads/LocalAdBidder.h"
@@ -110,6 +114,12 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     game::EffectPanel::ResetProcessState();
     game::PageOfflineEarning::ResetProcessState();
     game::LastTimeInGameKeeper::ResetProcessState();
+
+    if (options_.assetCache) {
+        assetCache_ = std::make_unique<engine::AssetCache>(engine::Device::PersistentDataPath() / "cache",
+                                                           content::GeneratedAssetsKey());
+        assetCacheScope_ = std::make_unique<engine::AssetCache::Scope>(assetCache_.get());
+    }
 
     store_ = std::make_unique<engine::KeyValueStore>();
     store_->Open(engine::Device::PersistentDataPath() / "prefs.sqlite");
@@ -209,6 +219,8 @@ Runtime::~Runtime() {
     adNetwork_.reset();
     engine::KeyValueStore::SetCurrent(nullptr);
     store_.reset();
+    assetCacheScope_.reset();
+    assetCache_.reset();
     if (options_.offline) {  // the next game reads the shipped settings again
         sdk::LMSettingsAsset<sdk::LMConsentSettings>::Set(nullptr);
         sdk::LMSettingsAsset<sdk::LMRemoteConfigSettings>::Set(nullptr);
@@ -230,6 +242,14 @@ bool Runtime::SwapPacesFrames(int framesPerSecond) const {
     // An unknown refresh rate could be faster than the cap: the loop keeps its own pacing then.
     const int refresh = window_->RefreshRate();
     return refresh > 0 && refresh <= framesPerSecond;
+}
+
+bool Runtime::LevelInteractive() {
+    if (engine_->ActiveScene().Name() != "Level") return false;
+    const game::LevelManager* level = game::LevelManager::Instance();
+    if (!level || !level->CurrentBlocksGroup()) return false;
+    const engine::GameObject* buy = engine_->Find("UI/HUD/BuyButton");
+    return buy && buy->ActiveInHierarchy();
 }
 
 void Runtime::Frame() {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/AssetCache.h"
+
 namespace engine {
 class Engine;
 class Renderer;
@@ -48,6 +50,9 @@ struct Options {
     int windowWidth = 0;
     int windowHeight = 0;
     bool fullscreen = false;  // windowed runs: fill the desktop (F11 switches at any time)
+    // Generated assets (the UI atlas, the sounds, the caves) are read from and written to the
+    // "cache" folder of the data folder; false makes them afresh and touches no cache.
+    bool assetCache = true;
 };
 
 // Reads "WxH" (e.g. "1080x2400") into the two sizes; false, with the sizes untouched, for anything
@@ -80,9 +85,16 @@ public:
     // on a display no faster than that), so the loop must not wait on top of it.
     bool SwapPacesFrames(int framesPerSecond) const;
     const Options& GetOptions() const { return options_; }
+    // The cache of generated assets this game reads and fills; nullptr without one.
+    const engine::AssetCache* GeneratedAssetCache() const { return assetCache_.get(); }
+    // The mining level is up and takes input: `Level` is the active scene, its blocks exist and
+    // the HUD's buy button is live. The boot is measured to the first frame where this holds.
+    bool LevelInteractive();
 
 private:
     Options options_;
+    std::unique_ptr<engine::AssetCache> assetCache_;
+    std::unique_ptr<engine::AssetCache::Scope> assetCacheScope_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::AudioSystem> audio_;

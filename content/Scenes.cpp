@@ -33,9 +33,7 @@ void RegisterAll(engine::Engine& engine) {
     sdk::RegisterSdkPrefabs();
     sdk::RegisterMediationPrefabs();
     game::RegisterLiveOpsPrefabs();
-    // The sprite atlas is drawn once per process and shared by every screen.
-    static const std::shared_ptr<engine::SpriteAtlas> atlas = CreateUiAtlas();
-    engine::UiResources::SetAtlas(atlas);
+    engine::UiResources::SetAtlas(UiAtlas());
     engine.RegisterScene("InitScene", BuildInitScene);
     engine.RegisterScene("Level", BuildLevel);
     engine.RegisterScene("VillageLevel", BuildVillageScene);

@@ -1,10 +1,14 @@
 #include "content/audio/SoundSynth.h"
 
+#include "content/cache/GeneratedAssets.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace content {
@@ -543,6 +547,92 @@ SfxClips Synthesize() {
     return clips;
 }
 
+// Every member of the registry's clips in ForEach order.
+std::vector<engine::AudioClipPtr*> Fields(SfxClips& clips) {
+    if (clips.footSteps.size() != 4) clips.footSteps.resize(4);
+    std::vector<engine::AudioClipPtr*> fields = {
+        &clips.WinClip, &clips.HitClip, &clips.BlockBreakClip, &clips.BuyToolClip, &clips.TakeTool,
+        &clips.SuccessfulMergeClip, &clips.MultiplierClip, &clips.MultiplierSelectedClip, &clips.ChestOpenClip,
+        &clips.PickUpKeyClip, &clips.TakeMoneyClip, &clips.TakeGemClip, &clips.ButtonClip, &clips.PutBlock,
+        &clips.GiveMoney, &clips.Confetti};
+    for (engine::AudioClipPtr& step : clips.footSteps) fields.push_back(&step);
+    for (engine::AudioClipPtr* clip : {&clips.BossHitClip, &clips.BossDieClip, &clips.WheelTickClip, &clips.ErrorClip,
+                                       &clips.PopClip, &clips.WhooshClip})
+        fields.push_back(clip);
+    return fields;
+}
+
+// The clips of a cached payload, in ForEach order; nothing unless every one is there under the
+// name its generator gives it.
+std::optional<SfxClips> FromList(const std::vector<engine::AudioClipPtr>& list) {
+    static constexpr const char* kNames[] = {
+        "WinClip", "HitClip", "BlockBreakClip", "BuyToolClip", "TakeTool", "SuccessfulMergeClip", "MultiplierClip",
+        "MultiplierSelectedClip", "ChestOpenClip", "PickUpKeyClip", "TakeMoneyClip", "TakeGemClip", "ButtonClip",
+        "PutBlock", "GiveMoney", "Confetti", "footSteps0", "footSteps1", "footSteps2", "footSteps3", "BossHitClip",
+        "BossDieClip", "WheelTickClip", "ErrorClip", "PopClip", "WhooshClip"};
+    SfxClips clips;
+    const std::vector<engine::AudioClipPtr*> fields = Fields(clips);
+    if (list.size() != fields.size() || fields.size() != std::size(kNames)) return std::nullopt;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!list[i] || list[i]->Name() != kNames[i]) return std::nullopt;
+        *fields[i] = list[i];
+    }
+    return clips;
+}
+
+std::vector<engine::AudioClipPtr> ToList(const SfxClips& clips) {
+    std::vector<engine::AudioClipPtr> list;
+    clips.ForEach([&list](const engine::AudioClipPtr& clip) { list.push_back(clip); });
+    return list;
+}
+
+SfxClips LoadOrSynthesize() {
+    return LoadOrMake(
+        "sounds", Synthesize, [](const SfxClips& clips) { return PackClips(ToList(clips)); },
+        [](std::string_view payload) -> std::optional<SfxClips> {
+            auto list = UnpackClips(payload);
+            return list ? FromList(*list) : std::nullopt;
+        });
+}
+
+engine::AudioClipPtr LoadOrMakeMusicLoop() {
+    return LoadOrMake(
+        "music", MakeMusicLoop, [](const engine::AudioClipPtr& clip) { return PackClips({clip}); },
+        [](std::string_view payload) -> std::optional<engine::AudioClipPtr> {
+            auto list = UnpackClips(payload);
+            if (!list || list->size() != 1 || list->front()->Name() != "MusicLoop") return std::nullopt;
+            return list->front();
+        });
+}
+
+// The process's clips, made on first use; ForgetGeneratedAssets drops them (tests).
+// Two locks, so the music can be made on one thread while the effects are made on another.
+struct Memo {
+    std::mutex mutex;
+    std::unique_ptr<const SfxClips> clips;
+    std::unique_ptr<const std::map<std::string, engine::AudioClipPtr, std::less<>>> byName;
+    std::mutex musicMutex;
+    engine::AudioClipPtr music;
+};
+
+Memo& TheMemo() {
+    static Memo memo;
+    static const bool registered = [] {
+        OnForgetGeneratedAssets([] {
+            {
+                std::lock_guard lock(memo.mutex);
+                memo.clips.reset();
+                memo.byName.reset();
+            }
+            std::lock_guard lock(memo.musicMutex);
+            memo.music.reset();
+        });
+        return true;
+    }();
+    (void)registered;
+    return memo;
+}
+
 }  // namespace
 
 void SfxClips::ForEach(const std::function<void(const engine::AudioClipPtr&)>& visit) const {
@@ -560,22 +650,29 @@ void SfxClips::ForEach(const std::function<void(const engine::AudioClipPtr&)>& v
 }
 
 const SfxClips& SoundSynth::Clips() {
-    static const SfxClips clips = Synthesize();
-    return clips;
+    Memo& memo = TheMemo();
+    std::lock_guard lock(memo.mutex);
+    if (!memo.clips) memo.clips = std::make_unique<const SfxClips>(LoadOrSynthesize());
+    return *memo.clips;
 }
 
 engine::AudioClipPtr SoundSynth::MusicLoop() {
-    static const engine::AudioClipPtr clip = MakeMusicLoop();
-    return clip;
+    Memo& memo = TheMemo();
+    std::lock_guard lock(memo.musicMutex);
+    if (!memo.music) memo.music = LoadOrMakeMusicLoop();
+    return memo.music;
 }
 
 const std::map<std::string, engine::AudioClipPtr, std::less<>>& SoundSynth::AllClips() {
-    static const auto byName = [] {
-        std::map<std::string, engine::AudioClipPtr, std::less<>> map;
-        Clips().ForEach([&map](const engine::AudioClipPtr& clip) { map.emplace(clip->Name(), clip); });
-        return map;
-    }();
-    return byName;
+    const SfxClips& clips = Clips();
+    Memo& memo = TheMemo();
+    std::lock_guard lock(memo.mutex);
+    if (!memo.byName) {
+        auto map = std::make_unique<std::map<std::string, engine::AudioClipPtr, std::less<>>>();
+        clips.ForEach([&map](const engine::AudioClipPtr& clip) { map->emplace(clip->Name(), clip); });
+        memo.byName = std::move(map);
+    }
+    return *memo.byName;
 }
 
 engine::AudioClipPtr SoundSynth::Find(std::string_view name) {

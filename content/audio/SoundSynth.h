@@ -5,6 +5,8 @@
 // the confetti, which is stereo. Short and soft: under a second each except the confetti, peak
 // normalised, and nothing louder than the win fanfare. Synthesis is deterministic (its own seeded
 // noise, not the game's generator) and runs once, on first use; afterwards the clips are shared.
+// With an asset cache installed the samples come from it when it holds them, else they are
+// synthesised and stored there (content/cache/GeneratedAssets.h).
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -51,7 +53,8 @@ struct SfxClips {
 
 class SoundSynth {
 public:
-    // The clips, synthesized on the first call (thread-safe), the same objects ever after.
+    // The clips, made on the first call (thread-safe), the same objects ever after (until
+    // ForgetGeneratedAssets, which only tests call).
     static const SfxClips& Clips();
     // The mining scene's background music: a soft loop of four bars (C, Am, F, G at 100 beats a
     // minute, 9.6 s) that starts and ends at silence, so it repeats without a seam; quieter

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <glm/common.hpp>
 
@@ -61,8 +65,9 @@ void BuildBlock(engine::GameObject& parent, int levelIndex, const LevelPlan& pla
     block->explosionForce = 6.0f;
 }
 
-// Cave walls around the shaft, banded toward each depth's material, with glowing crystals.
-void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelPlan& plan) {
+// Cave walls around the shaft, banded toward each depth's material, with glowing crystals:
+// the two baked meshes, walls first.
+std::vector<engine::Mesh> BakeCave(int levelIndex, const LevelPlan& plan) {
     Scatter rng(static_cast<std::uint32_t>(levelIndex) + 3u);
     static const auto rock = Share(CreateRoundedBox(glm::vec3(1.0f), 0.18f));
     static const auto cone = Share(CreateCone(0.5f, 1.0f, 5));
@@ -96,8 +101,6 @@ void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelPlan& pl
     }
     walls.Add("Earth", rock, kEarth, PartTransform({0.0f, 1.6f, 5.8f}, {}, {4.5f, 1.2f, 2.5f}));
     walls.Add("Grass", rock, kGrass, PartTransform({0.0f, 2.25f, 5.8f}, {}, {4.7f, 0.25f, 2.7f}));
-    engine::GameObject* wallObject = engine::GameObject::Create("Walls", &bg);
-    wallObject->AddComponent<engine::MeshRenderer>(Share(BakeModel(walls)), VertexLitMaterial("CaveWalls"));
 
     Model crystals;
     const int clusters = 6 + plan.blocks / 4;
@@ -112,11 +115,54 @@ void BuildBackground(engine::GameObject& bg, int levelIndex, const LevelPlan& pl
                                        glm::vec3(0.4f, h, 0.4f)));
         }
     }
-    engine::GameObject* crystalObject = engine::GameObject::Create("Crystals", &bg);
-    crystalObject->AddComponent<engine::MeshRenderer>(
-        Share(BakeModel(crystals)),
-        EmissiveMaterial("CaveCrystals", plan.crystalColor, glm::vec3(plan.crystalColor) * 0.7f));
+    std::vector<engine::Mesh> meshes;
+    meshes.push_back(BakeModel(walls));
+    meshes.push_back(BakeModel(crystals));
+    return meshes;
 }
+
+// The cave of each level, baked the first time that level is played and shared afterwards.
+struct Cave {
+    std::shared_ptr<const engine::Mesh> walls, crystals;
+    std::shared_ptr<engine::Material> wallMaterial, crystalMaterial;
+};
+
+const Cave& CaveOf(int levelIndex) {
+    static std::mutex mutex;
+    static std::map<int, Cave> caves;
+    std::lock_guard lock(mutex);
+    auto it = caves.find(levelIndex);
+    if (it == caves.end()) {
+        const LevelPlan& plan = LevelPlans()[static_cast<std::size_t>(levelIndex)];
+        std::vector<engine::Mesh> meshes = BakeCave(levelIndex, plan);
+        Cave cave;
+        cave.walls = Share(std::move(meshes[0]));
+        cave.crystals = Share(std::move(meshes[1]));
+        cave.wallMaterial = VertexLitMaterial("CaveWalls");
+        cave.crystalMaterial = EmissiveMaterial("CaveCrystals", plan.crystalColor, glm::vec3(plan.crystalColor) * 0.7f);
+        it = caves.emplace(levelIndex, std::move(cave)).first;
+    }
+    return it->second;
+}
+
+// Puts up the cave when a level is made from its template, not when the template is: the
+// settings hold every level's template, but one level is played per load of the scene.
+class CaveBackdrop final : public engine::Component {
+public:
+    int levelIndex = 0;
+
+    void Awake() override {
+        if (levelIndex < 0 || levelIndex >= static_cast<int>(LevelPlans().size())) return;
+        if (gameObject()->ChildCount() > 0) return;  // a copy of a live level has its cave
+        const Cave& cave = CaveOf(levelIndex);
+        engine::GameObject* walls = engine::GameObject::Create("Walls", gameObject());
+        walls->AddComponent<engine::MeshRenderer>(cave.walls, cave.wallMaterial);
+        engine::GameObject* crystals = engine::GameObject::Create("Crystals", gameObject());
+        crystals->AddComponent<engine::MeshRenderer>(cave.crystals, cave.crystalMaterial);
+    }
+};
+
+void BuildBackground(engine::GameObject& bg, int levelIndex) { bg.AddComponent<CaveBackdrop>()->levelIndex = levelIndex; }
 
 }  // namespace
 
@@ -164,7 +210,7 @@ void BuildLevel(engine::GameObject& root, int levelIndex, const LevelPlan& plan)
         if (!plan.bonus && plan.keys[k].block < plan.blocks)
             BuildKey(*keys, "Key" + std::to_string(k + 1), plan.keys[k]);
     engine::GameObject* bg = engine::GameObject::Create("Bg", &root);
-    BuildBackground(*bg, levelIndex, plan);
+    BuildBackground(*bg, levelIndex);
 
     // The finish floor sits where the next block would be.
     engine::GameObject* last = engine::GameObject::Create("LastBlock", &root);

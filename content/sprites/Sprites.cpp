@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 #include <glm/common.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "content/cache/GeneratedAssets.h"
 #include "content/mining/SkinLooks.h"
 #include "content/sprites/SpriteCanvas.h"
 #include "engine/core/Log.h"
@@ -385,6 +388,22 @@ std::vector<SpriteDef> Definitions() {
 
 }  // namespace
 
+std::shared_ptr<const engine::SpriteAtlas> UiAtlas() {
+    static std::mutex mutex;
+    static std::shared_ptr<const engine::SpriteAtlas> atlas;
+    static const bool registered = [] {
+        OnForgetGeneratedAssets([] {
+            std::lock_guard lock(mutex);
+            atlas.reset();
+        });
+        return true;
+    }();
+    (void)registered;
+    std::lock_guard lock(mutex);
+    if (!atlas) atlas = CreateUiAtlas();
+    return atlas;
+}
+
 std::vector<std::string> UiSpriteNames() {
     std::vector<std::string> names;
     for (const SpriteDef& def : Definitions()) names.emplace_back(def.name);
@@ -416,12 +435,24 @@ std::shared_ptr<engine::SpriteAtlas> CreateUiAtlas(const UiAtlasOptions& options
     int height = 64;
     while (height < y + shelf + kGutter) height *= 2;
 
-    Canvas canvas(width, height);
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-        canvas.SetTarget(origins[i], sizes[i], defs[i].design);
-        defs[i].draw(canvas);
-    }
-    auto texture = std::make_shared<engine::Texture>(width, height, canvas.TakePixels());
+    auto paint = [&] {
+        Canvas canvas(width, height);
+        for (std::size_t i = 0; i < defs.size(); ++i) {
+            canvas.SetTarget(origins[i], sizes[i], defs[i].design);
+            defs[i].draw(canvas);
+        }
+        return canvas.TakePixels();
+    };
+    // Painting is the slow part (tens of milliseconds); the layout above is cheap and always made.
+    std::vector<std::uint8_t> pixels = LoadOrMake(
+        "ui-atlas-" + std::to_string(iconSize), paint,
+        [&](const std::vector<std::uint8_t>& rgba) { return PackPixels(width, height, rgba); },
+        [&](std::string_view payload) -> std::optional<std::vector<std::uint8_t>> {
+            std::vector<std::uint8_t> rgba;
+            if (!UnpackPixels(payload, width, height, rgba)) return std::nullopt;
+            return rgba;
+        });
+    auto texture = std::make_shared<engine::Texture>(width, height, std::move(pixels));
     auto atlas = std::make_shared<engine::SpriteAtlas>(texture);
     for (std::size_t i = 0; i < defs.size(); ++i)
         atlas->Add(defs[i].name, origins[i], sizes[i], defs[i].border * scale);

@@ -27,8 +27,12 @@ struct UiAtlasOptions {
     int iconSize = 128;  // pixels per icon side; every other sprite scales with it
 };
 
-// Builds the atlas (tens of milliseconds at the default size; build it once and share it).
+// Builds the atlas. Painting takes tens of milliseconds at the default size, so the pixels come
+// from the asset cache when one is installed and holds them (content/cache/GeneratedAssets.h).
 std::shared_ptr<engine::SpriteAtlas> CreateUiAtlas(const UiAtlasOptions& options = {});
+
+// The game's atlas at the default size, made once per process and shared by every screen.
+std::shared_ptr<const engine::SpriteAtlas> UiAtlas();
 
 // Every sprite name CreateUiAtlas provides, in drawing order.
 std::vector<std::string> UiSpriteNames();

@@ -30,9 +30,13 @@ namespace miningtest {
 class Game {
 public:
     // `developer`: the developer shortcuts and panel (the Q key that breaks three blocks).
-    explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7, bool developer = false) {
-        app::Options options = testsupport::OfflineHeadless(dataDir, seed);
-        options.developer = developer;
+    explicit Game(const std::filesystem::path& dataDir, std::uint64_t seed = 7, bool developer = false)
+        : Game([&] {
+              app::Options options = testsupport::OfflineHeadless(dataDir, seed);
+              options.developer = developer;
+              return options;
+          }()) {}
+    explicit Game(const app::Options& options) {
         runtime = std::make_unique<app::Runtime>(options);
         automation = std::make_unique<app::Automation>(*runtime);
     }

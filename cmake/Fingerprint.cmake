@@ -1,0 +1,21 @@
+# Run with `cmake -P`: hashes the files in FILES ("|"-separated) into OUT, a header holding
+# content::kGeneratorFingerprint. The asset cache keys on it, so editing any generator makes
+# the next run build its assets afresh instead of showing a stale picture.
+string(REPLACE "|" ";" files "${FILES}")
+list(SORT files)
+set(all "")
+foreach(file IN LISTS files)
+  file(SHA256 "${file}" one)
+  string(APPEND all "${one}")
+endforeach()
+string(SHA256 digest "${all}")
+string(SUBSTRING "${digest}" 0 16 digest)
+set(text "// Made by cmake/Fingerprint.cmake at build time; do not edit.\n#pragma once\nnamespace content {\ninline constexpr const char* kGeneratorFingerprint = \"${digest}\";\n}\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUT}" "${text}")
+else()
+  file(TOUCH_NOCREATE "${OUT}")
+endif()

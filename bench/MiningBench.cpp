@@ -86,6 +86,14 @@ public:
         return group && group->CurrentBlock();
     }
     void Frame() { engine_->Frame(); }
+    // Plays the stack to its end `times` over: the lists and pools that breaks use grow to their
+    // steady size before anything is measured.
+    void PlayThrough(int times) {
+        for (int i = 0; i < times; ++i) {
+            for (int frame = 0; frame < 100'000 && BlocksLeft(); ++frame) Frame();
+            Reload();
+        }
+    }
 
 private:
     engine::KeyValueStore store_;
@@ -113,9 +121,11 @@ void BM_MiningFiveMiners(benchmark::State& state) {
 BENCHMARK(BM_MiningFiveMiners)->Arg(0)->Arg(11)->ArgName("template");
 
 // Mining with breaks: light blocks break every second or so (pieces, money, the row moving
-// down); the level is loaded again, outside the measurement, when its blocks run out.
+// down); the level is loaded again, outside the measurement, when its blocks run out. Two
+// run-throughs of the stack come first, so the count is of steady play.
 void BM_MiningFiveMinersBreaking(benchmark::State& state) {
     MiningLevel level(20.0f, static_cast<int>(state.range(0)));
+    level.PlayThrough(2);
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         if (!level.BlocksLeft()) {

@@ -96,7 +96,10 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        // Straight into `out`: a caller reusing its list allocates nothing.
+        for (const auto& c : components_)
+            if (c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (const auto& ch : children_)
             if (ch->IsAlive()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }

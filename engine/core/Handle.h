@@ -66,7 +66,7 @@ private:
 struct RefRemap {
     static std::uint64_t Key(HandleId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
     static const std::unordered_map<std::uint64_t, HandleId>* active;
-    static HandleId Map(HandleId id) {
+    static HandleId Map(HandleId id) noexcept {
         if (active && id) {
             auto it = active->find(Key(id));
             if (it != active->end()) return it->second;
@@ -81,13 +81,15 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const T* target) : id_(target ? target->Handle() : HandleId{}) {}
-    Ref(const Ref& other) : id_(RefRemap::Map(other.id_)) {}
-    Ref& operator=(const Ref& other) {
+    // Copies never throw, so callables capturing a Ref stay inside pooled tween slots and
+    // InlineFunctions instead of moving to the heap.
+    Ref(const Ref& other) noexcept : id_(RefRemap::Map(other.id_)) {}
+    Ref& operator=(const Ref& other) noexcept {
         id_ = RefRemap::Map(other.id_);
         return *this;
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : id_(RefRemap::Map(other.Id())) {}
+    Ref(const Ref<U>& other) noexcept : id_(RefRemap::Map(other.Id())) {}
 
     // The target, or nullptr once it is destroyed.
     T* Get() const {

@@ -116,8 +116,10 @@ private:
         glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
         float invInertia = 0.0f;  // worked out once per step by the integration
         std::vector<Collider*> colliders;
-        State() = default;
-        State(const State&) {}
+        // Room for the usual single collider is taken when the body is made, so a body first
+        // enabled mid-game (a block's pieces flying out) allocates nothing then.
+        State() { colliders.reserve(1); }
+        State(const State&) : State() {}
         State& operator=(const State&) { return *this; }
     };
     float InverseInertia() const;  // isotropic, from the first attached collider

@@ -122,6 +122,41 @@ KeyValueStore* currentStore = nullptr;
 struct KeyValueStore::Impl {
     Map map;
     std::vector<Map::value_type*> dirty;  // node pointers stay valid across rehashing
+    // Nodes of removed entries, key memory included, taken again by new keys: a store wiped or
+    // thinned and filled again (a level played afresh) allocates nothing for keys it had before.
+    static constexpr std::size_t kSpareNodes = 64;
+    std::vector<Map::node_type> spareNodes;
+
+    Impl() { spareNodes.reserve(kSpareNodes); }
+
+    void Remove(Map::iterator it) {
+        if (spareNodes.size() < kSpareNodes) spareNodes.push_back(map.extract(it));
+        else map.erase(it);
+    }
+    void RemoveAll() {
+        while (!map.empty() && spareNodes.size() < kSpareNodes) spareNodes.push_back(map.extract(map.begin()));
+        map.clear();
+    }
+    template <class Stored, class T>
+    Map::iterator Insert(std::string_view key, const T& value) {
+        if (spareNodes.empty()) return map.emplace(std::string(key), Entry{Value(std::in_place_type<Stored>, value)}).first;
+        // The one with the least key memory that holds the new key, else the last one.
+        std::size_t pick = spareNodes.size() - 1;
+        std::size_t room = 0;
+        for (std::size_t i = 0; i < spareNodes.size(); ++i) {
+            const std::size_t capacity = spareNodes[i].key().capacity();
+            if (capacity >= key.size() && (room == 0 || capacity < room)) {
+                pick = i;
+                room = capacity;
+            }
+        }
+        Map::node_type node = std::move(spareNodes[pick]);
+        if (pick != spareNodes.size() - 1) spareNodes[pick] = std::move(spareNodes.back());
+        spareNodes.pop_back();
+        node.key().assign(key);
+        node.mapped() = Entry{Value(std::in_place_type<Stored>, value)};
+        return map.insert(std::move(node)).position;
+    }
     std::size_t presentCount = 0;
     bool deleteAllPending = false;
 
@@ -161,7 +196,7 @@ struct KeyValueStore::Impl {
     void Set(std::string_view key, const T& value) {
         auto it = map.find(key);
         if (it == map.end()) {
-            it = map.emplace(std::string(key), Entry{Value(std::in_place_type<Stored>, value)}).first;
+            it = Insert<Stored>(key, value);
             ++presentCount;
         } else {
             Entry& entry = it->second;
@@ -190,7 +225,7 @@ struct KeyValueStore::Impl {
     }
 
     void DeleteEverything() {
-        map.clear();
+        RemoveAll();
         dirty.clear();
         presentCount = 0;
         deleteAllPending = true;
@@ -202,7 +237,7 @@ struct KeyValueStore::Impl {
             node->second.dirty = false;
         }
         for (Map::value_type* node : dirty) {
-            if (!node->second.present) map.erase(map.find(node->first));
+            if (!node->second.present) Remove(map.find(node->first));
         }
         dirty.clear();
         deleteAllPending = false;
@@ -437,7 +472,7 @@ struct KeyValueStore::Impl {
     }
 
     void ClearMemory() {
-        map.clear();
+        RemoveAll();
         dirty.clear();
         presentCount = 0;
         deleteAllPending = false;

@@ -183,7 +183,10 @@ void LogThrown(const char* what) { Log::Errorf("tween: a tween callback threw ({
 // ---------------------------------------------------------------------------------------------
 // Manager lifetime and lookup
 
-TweenManager::TweenManager() : id_(static_cast<std::uint32_t>(Registry().size())) { Registry().push_back(this); }
+TweenManager::TweenManager() : id_(static_cast<std::uint32_t>(Registry().size())) {
+    Registry().push_back(this);
+    spareChildren_.reserve(64);
+}
 
 TweenManager::~TweenManager() {
     Registry()[id_] = nullptr;  // from here on every handle to this manager reads dead
@@ -932,8 +935,13 @@ void TweenManager::Release(std::uint32_t index) {
     Slot old = std::move(s);
     s = Slot{};
     s.generation = old.generation;
-    s.children = std::move(old.children);
-    s.children.clear();
+    if (old.children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
+        old.children.clear();
+        spareChildren_.push_back(std::move(old.children));
+    } else {
+        s.children = std::move(old.children);
+        s.children.clear();
+    }
     s.pathPoints = std::move(old.pathPoints);
     s.pathPoints.clear();
     s.pathLengths = std::move(old.pathLengths);
@@ -968,6 +976,29 @@ TweenManager::Slot* TweenManager::EditableSequence(TweenId id) {
     return s;
 }
 
+void TweenManager::MakeRoomForItem(Slot& seq) {
+    std::vector<Child>& items = seq.children;
+    if (items.size() < items.capacity()) return;
+    // The roomiest spare list, if it holds more than this one.
+    std::size_t best = spareChildren_.size();
+    for (std::size_t i = 0; i < spareChildren_.size(); ++i)
+        if (spareChildren_[i].capacity() > items.capacity() &&
+            (best == spareChildren_.size() || spareChildren_[i].capacity() > spareChildren_[best].capacity()))
+            best = i;
+    if (best == spareChildren_.size()) {
+        items.reserve(std::max<std::size_t>(8, items.capacity() * 2));
+        return;
+    }
+    std::vector<Child>& spare = spareChildren_[best];
+    spare.assign(items.begin(), items.end());
+    items.swap(spare);
+    spare.clear();
+    if (spare.capacity() == 0) {  // the sequence had no list of its own: the spare is used up
+        spare.swap(spareChildren_.back());
+        spareChildren_.pop_back();
+    }
+}
+
 void TweenManager::Place(TweenId sequence, float at, TweenId item) {
     Slot* seq = EditableSequence(sequence);
     if (!seq) return;
@@ -991,6 +1022,7 @@ void TweenManager::Place(TweenId sequence, float at, TweenId item) {
     it->delayLeft = 0.f;
     it->parent = sequence.index;
     --liveRoots_;
+    MakeRoomForItem(*seq);
     const auto pos = std::upper_bound(seq->children.begin(), seq->children.end(), child.start,
                                       [](float start, const Child& c) { return start < c.start; });
     seq->children.insert(pos, child);
@@ -1006,6 +1038,7 @@ void TweenManager::PlaceCallback(TweenId sequence, float at, TweenCallback callb
     SetCallbackOf(node, tween_detail::kOnComplete, std::move(callback));
     node.parent = sequence.index;
     Slot& seq = At(sequence.index);  // slots never move, but look it up after the allocation anyway
+    MakeRoomForItem(seq);
     const auto pos = std::upper_bound(seq.children.begin(), seq.children.end(), at,
                                       [](float start, const Child& c) { return start < c.start; });
     seq.children.insert(pos, Child{index, at, 0.f});

@@ -165,6 +165,8 @@ private:
     void FlushReleases();
 
     Slot* EditableSequence(TweenId id);
+    // Room for one more item in the sequence's list, from a spare list when one is roomier.
+    void MakeRoomForItem(Slot& seq);
     void Place(TweenId sequence, float at, TweenId item);
     void PlaceCallback(TweenId sequence, float at, TweenCallback callback);
     void Shift(TweenId sequence, float seconds);
@@ -174,6 +176,10 @@ private:
     std::vector<std::uint32_t> free_;
     std::vector<Entry> active_;           // top-level tweens in creation order (dead ones dropped)
     std::vector<std::uint32_t> release_;  // killed while callbacks ran
+    // Item lists of released sequences, kept with their memory: a new sequence takes one instead of
+    // growing a list of its own, so sequences made every frame stop allocating once the few lists
+    // in use have grown to the longest sequence.
+    std::vector<std::vector<tween_detail::Child>> spareChildren_;
     int liveRoots_ = 0;
     int depth_ = 0;
     int silent_ = 0;  // > 0: callbacks are not called (rewinds, Goto)

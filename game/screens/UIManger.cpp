@@ -131,9 +131,14 @@ bool UIManger::PlayAreaTakesTaps() const {
 }
 
 void UIManger::CloseAllPages() {
-    std::vector<Page*> pages;
+    // Taken out while pages close, so a page opening another one (which closes all again) gets
+    // a list of its own.
+    std::vector<Page*> pages = std::move(pageScratch_);
+    pages.clear();
     gameObject()->GetComponentsInChildren(pages, true);
     for (Page* page : pages) page->Close();
+    pages.clear();
+    pageScratch_ = std::move(pages);
 }
 
 ToolBadge* UIManger::SpawnToolView(Tool& tool) {

@@ -8,6 +8,8 @@
 // interactable only when its fade-in ends, and a closing page is deactivated when its fade-out ends.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -93,6 +95,7 @@ protected:
 
 private:
     engine::Ref<engine::RectTransform> canvasRectTransform;
+    std::vector<Page*> pageScratch_;  // CloseAllPages' list, kept with its memory
 };
 
 }  // namespace game

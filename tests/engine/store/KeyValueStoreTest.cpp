@@ -1,5 +1,6 @@
 #include "engine/store/KeyValueStore.h"
 
+#include "support/CountingAllocator.h"
 #include "support/DiskFaults.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
@@ -158,6 +159,44 @@ TEST(KeyValueStore, ReplacedTypesAndDeletionsPersist) {
     ASSERT_TRUE(store.Open(file));
     EXPECT_EQ(store.Count(), 1u);
     EXPECT_EQ(store.GetInt("after"), 1);
+}
+
+// A level played afresh wipes its keys and sets them again: the entries' memory (keys longer
+// than a short string included) is taken again, and what is written is what was set last.
+TEST(KeyValueStore, KeysSetAgainAfterDeletionAllocateNothing) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.db";
+    std::vector<std::string> keys;
+    for (int i = 0; i < 12; ++i) keys.push_back("level" + std::to_string(i) + "_destroyed_blocks");
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(file));
+        for (const std::string& key : keys) store.SetInt(key, 1);
+        store.Flush();
+        store.DeleteAll();
+        store.Flush();
+        std::uint64_t before = testsupport::AllocationCount();
+        for (const std::string& key : keys) store.SetInt(key, 2);
+        EXPECT_EQ(testsupport::AllocationCount() - before, 0u) << "after DeleteAll";
+        store.Flush();
+
+        store.DeleteKey(keys[3]);
+        store.DeleteKey(keys[7]);
+        store.Flush();  // the deletions reach the disk and the entries leave memory
+        EXPECT_EQ(store.Count(), keys.size() - 2);
+        before = testsupport::AllocationCount();
+        store.SetInt(keys[7], 3);
+        store.SetInt(keys[3], 4);
+        EXPECT_EQ(testsupport::AllocationCount() - before, 0u) << "after DeleteKey";
+        store.Flush();
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.Count(), keys.size());
+    EXPECT_EQ(store.GetInt(keys[0]), 2);
+    EXPECT_EQ(store.GetInt(keys[3]), 4);
+    EXPECT_EQ(store.GetInt(keys[7]), 3);
+    EXPECT_EQ(store.GetInt(keys[11]), 2);
 }
 
 TEST(KeyValueStore, FlushOnlyWritesWhenSomethingChanged) {

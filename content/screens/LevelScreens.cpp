@@ -242,8 +242,10 @@ game::PageBoss* BuildBossPage(engine::GameObject* root) {
     auto* tapButton = area->gameObject()->AddComponent<engine::Button>();
     tapButton->transition = engine::Selectable::Transition::None;
 
+    // The call to tap sits under the strength bar with the hand, leaving the top of the screen to
+    // the plates the throw aims at (on a tall phone the top plates reach the top edge).
     engine::Text* title = AddLabel(page, "Title", "Tap to throw the boss!", theme::kTypeHeading);
-    RectOf(title)->Place({0.5f, 1.0f}, {960.0f, 110.0f}, {0.0f, -240.0f});
+    RectOf(title)->Place({0.5f, 0.0f}, {960.0f, 110.0f}, {0.0f, 290.0f});
     engine::Image* fill = AddBar(page, "StrengthBar", theme::kDanger);
     RectOf(fill->gameObject()->transform().Parent()->Owner()->GetComponent<engine::Image>())
         ->Place({0.5f, 0.0f}, {760.0f, 64.0f}, {0.0f, 420.0f});

@@ -259,10 +259,12 @@ std::shared_ptr<const engine::AnimatorController> ChestAnimation() {
     static const auto controller = [] {
         auto closed = std::make_shared<engine::AnimationClip>("Closed", 1.0f, true);
         auto open = std::make_shared<engine::AnimationClip>("Open", 1.4f, false);
-        // The lid rattles, the chest swells, light spills out before it goes.
-        open->EulerAngles("Model", {{0.0f, {0, 0, 0}}, {0.1f, {0, 0, -9}}, {0.2f, {0, 0, 9}}, {0.3f, {0, 0, -7}},
-                                    {0.4f, {0, 0, 7}}, {0.5f, {0, 0, 0}}});
-        open->Scale("Model", {{0.0f, {1, 1, 1}}, {0.5f, {1, 1, 1}}, {0.8f, {1.18f, 1.18f, 1}}, {1.4f, {1.1f, 1.1f, 1}}},
+        // The lid rattles, the chest swells, light spills out before it goes. The clip moves the
+        // picture, not "Model": the page shrinks "Model" away afterwards, and a clip holding its
+        // last pose there would keep the chest on screen under its prize.
+        open->EulerAngles("Model/Picture", {{0.0f, {0, 0, 0}}, {0.1f, {0, 0, -9}}, {0.2f, {0, 0, 9}}, {0.3f, {0, 0, -7}},
+                                            {0.4f, {0, 0, 7}}, {0.5f, {0, 0, 0}}});
+        open->Scale("Model/Picture", {{0.0f, {1, 1, 1}}, {0.5f, {1, 1, 1}}, {0.8f, {1.18f, 1.18f, 1}}, {1.4f, {1.1f, 1.1f, 1}}},
                     engine::Interpolation::Smooth);
         open->Active("Model/Glow", {{0.0f, false}, {0.5f, true}});
         open->Scale("Model/Glow", {{0.5f, {0.4f, 0.4f, 1}}, {1.0f, {1.3f, 1.3f, 1}}}, engine::Interpolation::Smooth);

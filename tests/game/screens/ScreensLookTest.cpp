@@ -523,6 +523,22 @@ TEST_F(ScreensLook, AtEverySizeTheSkinsPageKeepsItsPreviewInItsWindow) {
     engine::Screen::SetSize(engine::Screen::kDefaultSize);
 }
 
+TEST_F(ScreensLook, AnOpenedChestLeavesItsPrizeAlone) {
+    Start();
+    game.Store().SetInt("Keys", 3);
+    auto* page = dynamic_cast<game::PageChests*>(Ui().pageChests.Get());
+    ASSERT_NE(page, nullptr);
+    page->Open();
+    game.Seconds(1.0);
+    const std::string chest = "UI/ChestsPage/Card/Chests/Chest2";
+    ASSERT_TRUE(Tap(chest)["ok"]);
+    game.Seconds(3.0);
+    EXPECT_TRUE(Active(chest + "/MoneyIcon") || Active(chest + "/SkinIcon")) << "the prize shows";
+    const glm::vec3 scale = Find(chest + "/Model")->transform().LocalScale();
+    EXPECT_LT(scale.x, 0.01f) << "the opening clip does not keep the chest under its prize";
+    EXPECT_LT(scale.y, 0.01f);
+}
+
 TEST_F(ScreensLook, TheChestsDeclineLeavesWithTheKeysOffer) {
     const char* kDecline = "UI/ChestsPage/Card/NoThanksButton";
     for (const bool watch : {false, true}) {

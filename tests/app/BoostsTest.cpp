@@ -106,6 +106,7 @@ TEST_F(Boosts, BoughtWithAnAdTheyDoubleForThreeHundredSecondsKeepThroughTheNextL
     const StrikePay boosted = StrikePayNow();
     EXPECT_EQ(boosted.measured, boosted.expected) << "the strike formula with the income factor 2";
     EXPECT_GE(boosted.measured, 2 * plain.measured);
+    EXPECT_TRUE(miningtest::RewardedPlacements(dir.Path()).count("2x_effect_buster"));
 
     // The level is won with the boosts running; the next level's scene picks them up.
     const int speedLeft = Field("UI/HUD/SpeedBoost", "EffectPanel", "remainingSeconds").get<int>();

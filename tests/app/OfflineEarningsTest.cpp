@@ -81,6 +81,7 @@ TEST_F(OfflineEarnings, TheRewardedClaimPaysThreeTimesAndTheNextLevelOffersNothi
     EXPECT_TRUE(Shown()) << "the popup waits for the ad";
     ASSERT_TRUE(game->Within(30, [&] { return !Shown(); }));
     EXPECT_EQ(game->Int("Money"), before + 1800);
+    EXPECT_TRUE(miningtest::RewardedPlacements(dir.Path()).count("claim_3x_offline_reward"));
 
     // A day later in the same launch, the next level's load offers nothing.
     Send({{"cmd", "clock"}, {"advance", 86400}});

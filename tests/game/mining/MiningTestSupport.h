@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/Automation.h"
@@ -107,5 +110,18 @@ public:
     std::unique_ptr<app::Runtime> runtime;
     std::unique_ptr<app::Automation> automation;
 };
+
+// The placements of every rewarded ad that paid, as the game-analytics record in the data folder
+// tells: each one went through the ads manager with that name.
+inline std::set<std::string> RewardedPlacements(const std::filesystem::path& dataDir) {
+    std::set<std::string> out;
+    std::ifstream in(dataDir / "gameanalytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("category", "") == "ads" && event.value("action", "") == "RewardReceived")
+            out.insert(event.value("placement", ""));
+    }
+    return out;
+}
 
 }  // namespace miningtest

@@ -3,6 +3,7 @@
 // best prize, and the claims, with the money checked to the coin.
 #include "tests/game/screens/ScreensTestSupport.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ TEST_F(Chests, KeysOpenChestsTheOfferAddsKeysTheBestPrizeIsWonAndTheDoubledClaim
     ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", kClaim2x}})["ok"]);
     ASSERT_TRUE(game.Within(40, [&] { return game.Active("UI/WinPage"); })) << "the win page follows";
     EXPECT_EQ(game.Int("Money"), money + 2 * expected);
+    const std::set<std::string> paid = miningtest::RewardedPlacements(dir.Path());
+    EXPECT_TRUE(paid.count("get_more_keys")) << "the extra keys went through the ads manager";
+    EXPECT_TRUE(paid.count("claim_2x_chests_rewards"));
 }
 
 TEST_F(Chests, DecliningTheOfferLeadsToThePlainClaimOfTheOpenedChests) {

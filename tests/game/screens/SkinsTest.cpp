@@ -88,6 +88,7 @@ TEST_F(Skins, ASkinIsUnlockedByItsAdsWornByEveryMinerAndKeptAcrossARestart) {
         ASSERT_TRUE(game.Active("UI/NewSkinPanel")) << "the last ad opens the popup";
         EXPECT_EQ(Component(game, "UI/NewSkinPanel", "NewSkinPanel")["skin"], "SkinSunny");
         EXPECT_EQ(game.Int("SkinSunny_adsViewed"), 2);
+        EXPECT_TRUE(miningtest::RewardedPlacements(dir.Path()).count("new_skin_reward_SkinSunny"));
         EXPECT_NE(game.Level().Settings()->CurrentSkin->Name(), "SkinSunny") << "not worn until chosen";
         ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", "UI/NewSkinPanel/Card/CloseButton"}})["ok"]);
         EXPECT_FALSE(game.Active("UI/NewSkinPanel"));

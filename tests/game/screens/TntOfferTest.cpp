@@ -104,6 +104,7 @@ TEST_P(TntOffer, AWatchedAdBreaksThreeBlocksAndPaysThemAClosedOneBreaksNone) {
         EXPECT_FALSE(Offered());
     }
     EXPECT_EQ(offers, 2);
+    EXPECT_TRUE(miningtest::RewardedPlacements(dir.Path()).count("tnt_reward"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, TntOffer, ::testing::Values(false, true),

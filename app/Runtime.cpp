@@ -120,6 +120,8 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
                                                            content::GeneratedAssetsKey());
         assetCacheScope_ = std::make_unique<engine::AssetCache::Scope>(assetCache_.get());
     }
+    // The atlas and the sounds are made or read side by side while the window opens.
+    assetWarmUp_ = std::make_unique<content::AssetWarmUp>();
 
     store_ = std::make_unique<engine::KeyValueStore>();
     store_->Open(engine::Device::PersistentDataPath() / "prefs.sqlite");
@@ -192,6 +194,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
 }
 
 Runtime::~Runtime() {
+    assetWarmUp_.reset();
     engine_.reset();  // components may still use the store, tweens and audio while torn down
     shotRenderer_.reset();  // renderers before their window
     renderer_.reset();

@@ -23,6 +23,10 @@ class AudioSystem;
 class SimulatedClock;
 }  // namespace engine
 
+namespace content {
+class AssetWarmUp;
+}  // namespace content
+
 namespace platform {
 class AdNetwork;
 class AdBidder;
@@ -95,6 +99,7 @@ private:
     Options options_;
     std::unique_ptr<engine::AssetCache> assetCache_;
     std::unique_ptr<engine::AssetCache::Scope> assetCacheScope_;
+    std::unique_ptr<content::AssetWarmUp> assetWarmUp_;  // uses the cache: joined before it goes
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::AudioSystem> audio_;

@@ -1,5 +1,7 @@
 #include "content/Scenes.h"
 
+#include "content/audio/SoundSynth.h"
+
 #include "content/boot/BootScene.h"
 #include "content/mining/LevelScene.h"
 #include "content/screens/LevelScreens.h"
@@ -39,6 +41,16 @@ void RegisterAll(engine::Engine& engine) {
     engine.RegisterScene("VillageLevel", BuildVillageScene);
     engine.RegisterScene("VillageLevel2", BuildVillageScene);
     engine.RegisterScene("Gallery", BuildGalleryScene);
+}
+
+AssetWarmUp::AssetWarmUp() {
+    workers_.emplace_back([] { UiAtlas(); });
+    workers_.emplace_back([] { SoundSynth::Clips(); });
+    workers_.emplace_back([] { SoundSynth::MusicLoop(); });
+}
+
+AssetWarmUp::~AssetWarmUp() {
+    for (std::thread& worker : workers_) worker.join();
 }
 
 }  // namespace content

@@ -61,9 +61,6 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -82,6 +79,14 @@ public:
     virtual void OnEndDrag(PointerEventData& /*e*/) {}
 
 private:
+    // The per-frame hooks. Left as they are here, the first call marks the component as one
+    // without that hook, and the frame loop stops calling it: most components (screen UI above
+    // all) have none, and skipping them is much of a frame's time. They are private so that no
+    // override can call them as its base and be skipped by mistake; overriding them is as usual.
+    virtual void FixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void Update() { idleHooks_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idleHooks_ |= kIdleLateUpdate; }
+
     friend class GameObject;
     friend class Engine;
     using CloneFn = Component* (*)(const Component&);
@@ -96,6 +101,8 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
     int updateSlot_ = -1;  // index in the engine's per-frame list while enabled and active
+    static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    unsigned char idleHooks_ = 0;
 };
 
 }  // namespace engine

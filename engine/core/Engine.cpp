@@ -163,16 +163,16 @@ void Engine::UnregisterUpdate(Component& c) {
     updateListDirty_ = true;
 }
 
-void Engine::RunStarted(const char* hook, void (Component::*method)()) {
+void Engine::RunStarted(const char* hook, void (Component::*method)(), unsigned char idle) {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
     const std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) guarded(*c, hook, [c, method] { (c->*method)(); });
+        if (c && c->started_ && !(c->idleHooks_ & idle)) guarded(*c, hook, [c, method] { (c->*method)(); });
     }
 }
 
-void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", &Component::FixedUpdate); }
+void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", &Component::FixedUpdate, Component::kIdleFixedUpdate); }
 
 void Engine::RunStartAndUpdate() {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
@@ -184,10 +184,10 @@ void Engine::RunStartAndUpdate() {
             guarded(*c, "Start", [c] { c->Start(); });
         }
     }
-    RunStarted("Update", &Component::Update);
+    RunStarted("Update", &Component::Update, Component::kIdleUpdate);
 }
 
-void Engine::RunLateUpdate() { RunStarted("LateUpdate", &Component::LateUpdate); }
+void Engine::RunLateUpdate() { RunStarted("LateUpdate", &Component::LateUpdate, Component::kIdleLateUpdate); }
 
 // ==== Activation ============================================================================
 

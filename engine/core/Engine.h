@@ -137,7 +137,7 @@ private:
     void RunStartAndUpdate();
     void RunFixedUpdates();
     // FixedUpdate, Update or LateUpdate of every started component, each guarded.
-    void RunStarted(const char* hook, void (Component::*method)());
+    void RunStarted(const char* hook, void (Component::*method)(), unsigned char idle);
     // The hooks of a component on its way out: routines stop, then OnDisable, then OnDestroy.
     void TearDown(Component& c);
     void RunLateUpdate();

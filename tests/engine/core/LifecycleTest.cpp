@@ -45,6 +45,54 @@ TEST_F(Lifecycle, HooksRunInOrderAcrossFrames) {
                                                  "r.Update", "r.LateUpdate"}));
 }
 
+// Hooks a class leaves as they are are skipped after their first call; the ones it (or a class
+// further down) overrides run every frame, also in a copy of a live object.
+struct Counting : Component {
+    int fixed = 0, updates = 0, lates = 0;
+};
+struct OnlyUpdates : Counting {
+    void Update() override { ++updates; }
+};
+struct LateToo : OnlyUpdates {
+    void LateUpdate() override { ++lates; }
+};
+struct OnlyFixed : Counting {
+    void FixedUpdate() override { ++fixed; }
+};
+
+TEST_F(Lifecycle, EachOverriddenPerFrameHookRunsEveryFrameWhateverTheOthersDo) {
+    auto* go = GameObject::Create("a");
+    auto* idle = go->AddComponent<Counting>();
+    auto* updates = go->AddComponent<OnlyUpdates>();
+    auto* late = go->AddComponent<LateToo>();
+    auto* fixed = go->AddComponent<OnlyFixed>();
+    Frames(30);  // 0.5 s of 60 frames a second: 25 fixed steps of 0.02 s
+    struct Case {
+        const Counting* c;
+        int fixed, updates, lates;
+    };
+    const Case before[] = {{idle, 0, 0, 0}, {updates, 0, 30, 0}, {late, 0, 30, 30}, {fixed, 25, 0, 0}};
+    for (const Case& k : before) {
+        EXPECT_EQ(k.c->fixed, k.fixed) << k.c->TypeName();
+        EXPECT_EQ(k.c->updates, k.updates) << k.c->TypeName();
+        EXPECT_EQ(k.c->lates, k.lates) << k.c->TypeName();
+    }
+    // A copy of the live object, made after its hooks ran, runs the same overrides as it.
+    GameObject* copy = Instantiate(go);
+    Frames(1);  // the copy's first frame
+    const LateToo* lateCopy = copy->GetComponent<LateToo>();
+    const OnlyFixed* fixedCopy = copy->GetComponent<OnlyFixed>();
+    const int updatesThen = lateCopy->updates, latesThen = lateCopy->lates, fixedThen = fixedCopy->fixed;
+    const int originalUpdates = late->updates, originalFixed = fixed->fixed;
+    Frames(12);
+    EXPECT_EQ(lateCopy->updates - updatesThen, 12);
+    EXPECT_EQ(lateCopy->lates - latesThen, 12);
+    EXPECT_EQ(late->updates - originalUpdates, 12);
+    EXPECT_EQ(fixedCopy->fixed - fixedThen, fixed->fixed - originalFixed);
+    EXPECT_EQ(fixed->fixed - originalFixed, 10) << "0.2 s of fixed steps";
+    EXPECT_EQ(copy->GetComponent<Counting>()->updates, 0);
+}
+
 TEST_F(Lifecycle, InactiveObjectWakesAtFirstActivation) {
     auto* parent = GameObject::Create("p");
     parent->SetActive(false);

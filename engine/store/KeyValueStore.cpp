@@ -20,6 +20,10 @@ namespace {
 // Marks our own databases, so a foreign SQLite file in our place is recognised as such.
 constexpr int kApplicationId = 0x4756'4B56;  // "GVKV"
 constexpr int kSchemaVersion = 1;
+// The one table of a store, exactly as it is made; any other text (a changed column, a
+// constraint, a trigger beside it) is not a store of ours, however sound its pages.
+constexpr const char* kTableSql =
+    "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
 // How long Open waits for another connection's lock; flushes never wait (they retry next frame).
 constexpr int kOpenBusyTimeoutMs = 200;
 
@@ -307,6 +311,20 @@ struct KeyValueStore::Impl {
                               static_cast<unsigned>(applicationId), userVersion);
             return OpenResult::Damaged;
         }
+        if (fresh) return OpenResult::Ok;
+        // Marked as ours, but with a table the writes would not fit (a damaged schema page):
+        // every flush would fail while the session believed it was saved.
+        Statement table;
+        rc = sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", -1,
+                                &table.handle, nullptr);
+        if (rc != SQLITE_OK) return Classify(rc, why);
+        rc = sqlite3_step(table.handle);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Classify(rc, why);
+        const unsigned char* sql = rc == SQLITE_ROW ? sqlite3_column_text(table.handle, 0) : nullptr;
+        if (tableCount != 1 || !sql || std::string_view(reinterpret_cast<const char*>(sql)) != kTableSql) {
+            why = "the store's table is not the one it was made with";
+            return OpenResult::Damaged;
+        }
         return OpenResult::Ok;
     }
 
@@ -347,9 +365,8 @@ struct KeyValueStore::Impl {
             // One transaction, so a kill halfway never leaves a half-made schema.
             const std::string schema = fmt::format(
                 "BEGIN IMMEDIATE;"
-                "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-                "PRAGMA application_id={};PRAGMA user_version={};COMMIT;",
-                kApplicationId, kSchemaVersion);
+                "{};PRAGMA application_id={};PRAGMA user_version={};COMMIT;",
+                kTableSql, kApplicationId, kSchemaVersion);
             if (!Exec(schema.c_str())) {
                 rc = sqlite3_errcode(db);
                 Exec("ROLLBACK");

@@ -11,8 +11,8 @@
 //   everything changed since the previous Flush in one SQLite transaction (WAL journal), so every
 //   value set during a frame survives a kill of the process after that frame. A Flush with
 //   nothing dirty does nothing.
-// - A damaged database (not SQLite, foreign schema, truncated, failing its integrity check, not a
-//   regular file) is renamed to "<file>.damaged-<n>", an error naming both paths is logged, and
+// - A damaged database (not SQLite, foreign schema or a table other than its own, truncated,
+//   failing its integrity check, not a regular file) is renamed to "<file>.damaged-<n>", an error naming both paths is logged, and
 //   the store carries on with a fresh empty database.
 // - A healthy file that cannot be written (full disk, file-size limit, read-only file or folder,
 //   locked by another process) is not damage: it stays where it is, its values are loaded

@@ -330,6 +330,20 @@ INSTANTIATE_TEST_SUITE_P(
                        RunSql(f, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
                    }},
         DamageCase{"NewerSchemaVersion", [](const fs::path& f) { RunSql(f, "PRAGMA user_version = 99"); }},
+        // Sound pages marked as ours, but a table every write would fail on (a fuzz find: one
+        // byte of the schema text changed, and "type INTEGER" became a column "ER NOT NULL").
+        DamageCase{"AlteredTable",
+                   [](const fs::path& f) {
+                       std::string bytes = ReadFile(f);
+                       const std::size_t at = bytes.find("type INTEGER");
+                       ASSERT_NE(at, std::string::npos);
+                       bytes[at + 9] = ',';
+                       WriteFile(f, bytes);
+                   }},
+        DamageCase{"TriggerBesideTheTable",
+                   [](const fs::path& f) {
+                       RunSql(f, "CREATE TRIGGER refuse BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'no'); END");
+                   }},
         DamageCase{"Directory",
                    [](const fs::path& f) {
                        fs::remove(f);

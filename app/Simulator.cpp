@@ -51,7 +51,6 @@ constexpr const char* PlainClaim = "UI/WinPage/Panel/ClaimButton";
 constexpr const char* WheelClaim = "UI/WinPage/Panel/WheelPanel/ClaimWithRewardButton";
 constexpr const char* NextLevel = "UI/WinPage/Panel/NextButton";
 constexpr const char* BonusStart = "UI/BonusPage/StartButton";
-constexpr const char* BossTapArea = "UI/BossPage/TapArea";
 constexpr const char* BuyMiner = "UI/HUD/BuyButton";
 constexpr const char* BuySpeed = "UI/HUD/SpeedButton";
 constexpr const char* BuyEarning = "UI/HUD/EarningButton";

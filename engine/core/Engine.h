@@ -171,7 +171,6 @@ private:
     double fixedAccumulator_ = 0.0;
     std::int64_t frameCount_ = 0;
     int targetFrameRate_ = 60;
-    bool firstFrame_ = true;
     bool quitRequested_ = false;
     bool covered_ = false;
 

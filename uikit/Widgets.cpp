@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/pools/Pool.h"
+#include "uikit/FloatingText.h"
 
 namespace uikit {
 
@@ -178,6 +180,27 @@ engine::Image* AddTimerRing(engine::GameObject* parent, float margin) {
     ring->fillOrigin = 2;  // the top
     RectOf(ring)->SetStretch(glm::vec4(-margin));
     return ring;
+}
+
+FloatingTextSpawner* AddFloatingTexts(engine::GameObject* parent, std::string name, glm::vec2 from, glm::vec2 to,
+                                      float size, float width) {
+    engine::RectTransform* layer = engine::CreateUiObject(std::move(name), parent);
+    layer->SetStretch();
+    engine::Text* label = AddLabel(layer->gameObject(), "Template", "+1", size);
+    label->bestFit = false;
+    RectOf(label)->Place({0.5f, 0.5f}, {width, size * 1.6f});
+    label->gameObject()->AddComponent<FloatingText>()->text = label;
+    label->gameObject()->SetActive(false);
+    framework::Pool* pool = framework::Pool::Create(label->gameObject(), 4, "Pool", layer->gameObject());
+    pool->gameObject()->AddComponent<engine::RectTransform>()->SetStretch();
+    auto* spawner = layer->gameObject()->AddComponent<FloatingTextSpawner>();
+    spawner->pool = pool;
+    spawner->spawnAnchorPos = from;
+    spawner->floatEndAnchorPos = to;
+    spawner->randomMaxOffset = {20.0f, 0.0f};
+    spawner->moveDuration = 0.9f;
+    spawner->fadeDuration = 0.9f;
+    return spawner;
 }
 
 // ---- ButtonLook --------------------------------------------------------------------------------

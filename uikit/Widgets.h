@@ -13,6 +13,7 @@
 //   AddCard       an opaque modal panel with a rim       AddCardHeader its lighter title band
 //   AddButton     a raised button with a caption         AddIconButton a round raised icon button
 //   AddBadge      a small coloured tag ("AD", "MAX")   AddTimerRing a radial countdown round a button
+//   AddFloatingTexts  a pool of outlined labels that float up and fade (wallet changes, "+1")
 //
 // Buttons: the object carries the Button and a ButtonLook; children "Lip" (the darker edge under
 // the face) and "Face" (the tinted, tapped part) come first, so whatever the caller adds to the
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
@@ -43,6 +45,8 @@ class Selectable;
 }  // namespace engine
 
 namespace uikit {
+
+class FloatingTextSpawner;
 
 // The RectTransform of a component's object (every builder's result has one).
 engine::RectTransform* RectOf(const engine::Component* component);
@@ -93,6 +97,12 @@ engine::Image* AddBadge(engine::GameObject* parent, std::string name, std::strin
 // A gold ring "Timer" round the whole of `parent`, reaching `margin` beyond its edges, that empties
 // clockwise from the top as its fill amount falls (a countdown on an offer); not a tap target.
 engine::Image* AddTimerRing(engine::GameObject* parent, float margin = 8.0f);
+
+// A layer `name` over the whole of `parent` with a pool of four labels of `size` (each `width`
+// wide, not shrinking) and the spawner that floats them from `from` to `to` (canvas units from the
+// parent's centre, with a little sideways scatter), fading out over the same 0.9 s.
+FloatingTextSpawner* AddFloatingTexts(engine::GameObject* parent, std::string name, glm::vec2 from, glm::vec2 to,
+                                      float size, float width = 400.0f);
 
 // Keeps a button's face (and lip) in the colours of its state; see the header note.
 class ButtonLook final : public engine::Component {

@@ -18,7 +18,6 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "framework/pools/Pool.h"
 #include "framework/scenes/SceneManager.h"
 #include "game/liveops/ButtonTransparencyBasedOnAdAvailability.h"
 #include "game/mining/LevelManager.h"
@@ -56,28 +55,6 @@ using uikit::ButtonKind;
 using uikit::RectOf;
 namespace theme = uikit::theme;
 
-// A label template and a pool of its copies on `owner`, drifting from `from` to `to` (canvas units
-// from the owner's centre).
-uikit::FloatingTextSpawner* AddFloatingTexts(engine::GameObject* owner, const std::string& name, glm::vec2 from,
-                                            glm::vec2 to, float size, float width = 400.0f) {
-    engine::RectTransform* layer = engine::CreateUiObject(name, owner);
-    layer->SetStretch();
-    engine::Text* label = AddLabel(layer->gameObject(), "Template", "+1", size);
-    label->bestFit = false;
-    RectOf(label)->Place({0.5f, 0.5f}, {width, size * 1.6f});
-    label->gameObject()->AddComponent<uikit::FloatingText>()->text = label;
-    label->gameObject()->SetActive(false);
-    framework::Pool* pool = framework::Pool::Create(label->gameObject(), 4, "Pool", layer->gameObject());
-    pool->gameObject()->AddComponent<engine::RectTransform>()->SetStretch();
-    auto* spawner = layer->gameObject()->AddComponent<uikit::FloatingTextSpawner>();
-    spawner->pool = pool;
-    spawner->spawnAnchorPos = from;
-    spawner->floatEndAnchorPos = to;
-    spawner->randomMaxOffset = {20.0f, 0.0f};
-    spawner->moveDuration = 0.9f;
-    spawner->fadeDuration = 0.9f;
-    return spawner;
-}
 
 // ---- HUD ---------------------------------------------------------------------------------------
 
@@ -121,7 +98,7 @@ void BuildTopBar(engine::GameObject* hud) {
     moneyText->alignment = engine::TextAlign::Right;
     RectOf(moneyText)->SetStretch({90.0f, 0.0f, 22.0f, 0.0f});
     moneyText->gameObject()->AddComponent<game::MoneyView>()->floatingTextSpawner =
-        AddFloatingTexts(money->gameObject(), "MoneyChanges", {15.0f, -84.0f}, {15.0f, -38.0f}, 40.0f, 250.0f);
+        uikit::AddFloatingTexts(money->gameObject(), "MoneyChanges", {15.0f, -84.0f}, {15.0f, -38.0f}, 40.0f, 250.0f);
 
     engine::Image* blocks = AddPill(top, "Blocks");
     RectOf(blocks)->Place({1.0f, 1.0f}, {240.0f, 68.0f}, {-30.0f, -162.0f});
@@ -173,7 +150,7 @@ T* BuildPurchaseButton(engine::GameObject* hud, const char* name, const char* ic
     upgrade->costDisplay = price;
     upgrade->lvlDisplay = level;
     upgrade->adIcon = ad->gameObject();
-    upgrade->floatingTextSpawner = AddFloatingTexts(b, "PlusOne", {0.0f, 120.0f}, {0.0f, 240.0f}, 60.0f);
+    upgrade->floatingTextSpawner = uikit::AddFloatingTexts(b, "PlusOne", {0.0f, 120.0f}, {0.0f, 240.0f}, 60.0f);
     return upgrade;
 }
 

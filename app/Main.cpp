@@ -74,6 +74,10 @@ int Main(int argc, char** argv) {
     cli.add_option("--scene", options.firstScene, "Start in this scene instead of booting (e.g. Gallery)");
     cli.add_flag("--developer", options.developer, "Developer shortcuts and cheats");
     cli.add_flag("--fullscreen", options.fullscreen, "Windowed: fill the desktop (F11 switches while playing)");
+    cli.add_option("--render-scale", options.renderScale,
+                   "3D resolution as a fraction of the screen's, 0.25..1, the UI always sharp (default: chosen "
+                   "for the machine, full on a GPU)")
+        ->check(CLI::Range(0.25f, 1.0f));
     cli.add_flag("--offline", options.offline, "Reach no outside web service (the start-up takes its offline path)");
     bool measureBoot = false;
     cli.add_flag("--measure-boot", measureBoot,

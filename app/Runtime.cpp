@@ -177,7 +177,9 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
         window_ = engine::Window::Create(windowOptions);
         if (!window_) engine::Log::Error("No window could be opened; the game runs without a picture.");
     }
-    renderer_ = engine::CreateRenderer(window_.get());
+    engine::GlRendererOptions rendererOptions;
+    rendererOptions.renderScale = options_.renderScale;
+    renderer_ = engine::CreateRenderer(window_.get(), rendererOptions);
     if (!window_) engine::Screen::SetSize(HeadlessScreenSize(options_));
 
     engine::Engine& e = *engine_;
@@ -277,7 +279,9 @@ bool Runtime::Screenshot(const std::filesystem::path& path, std::string& error) 
             offscreen.width = HeadlessScreenSize(options_).x;
             offscreen.height = HeadlessScreenSize(options_).y;
             window_ = engine::Window::Create(offscreen);
-            if (window_) shotRenderer_ = engine::CreateGlRenderer(*window_);
+            engine::GlRendererOptions rendererOptions;
+            rendererOptions.renderScale = options_.renderScale;
+            if (window_) shotRenderer_ = engine::CreateGlRenderer(*window_, rendererOptions);
             if (!shotRenderer_) {
                 window_.reset();
                 error = "no OpenGL context for screenshots (set SDL_VIDEODRIVER=offscreen)";

@@ -57,6 +57,10 @@ struct Options {
     // Generated assets (the UI atlas, the sounds, the caves) are read from and written to the
     // "cache" folder of the data folder; false makes them afresh and touches no cache.
     bool assetCache = true;
+    // The 3D picture's resolution as a fraction of the screen's in each direction (0.25..1), the
+    // UI always at full resolution. 0 lets the renderer choose: full on a GPU and for headless
+    // screenshots, about 540×960 pixels of 3D on software GL in a window.
+    float renderScale = 0.0f;
 };
 
 // Reads "WxH" (e.g. "1080x2400") into the two sizes; false, with the sizes untouched, for anything

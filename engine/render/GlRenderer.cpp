@@ -32,6 +32,8 @@ constexpr int kMisuseMesh = 8;
 constexpr int kMisuseText = 9;
 constexpr std::uint64_t kEvictAfterFrames = 600;
 constexpr std::size_t kMaxGlyphAtlases = 16;
+// The automatic render scale on software GL keeps the 3D pass near this many pixels (540×960).
+constexpr float kAutoScenePixels = 540.0f * 960.0f;
 
 // ---- GL helpers ----
 
@@ -236,7 +238,17 @@ public:
         const bool software = name.find("llvmpipe") != std::string_view::npos ||
                               name.find("softpipe") != std::string_view::npos ||
                               name.find("SwiftShader") != std::string_view::npos;
+        software_ = software;
         samples_ = options.msaaSamples >= 0 ? options.msaaSamples : (window.IsHeadless() || software ? 0 : 4);
+        SetRenderScale(options.renderScale);
+        if (!window.IsHeadless()) {
+            // Frames go straight into the window when its own framebuffer has depth for the 3D passes.
+            GLint depthBits = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                                  &depthBits);
+            windowDepth_ = glGetError() == GL_NO_ERROR && depthBits >= 16;
+        }
         baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -351,7 +363,8 @@ public:
             Log::Error("GlRenderer: GL reported an error while setting up");
             return false;
         }
-        Log::Infof("GlRenderer: ready, {} samples per pixel", samples_);
+        Log::Infof("GlRenderer: ready, {} samples per pixel{}", samples_,
+                   windowDepth_ ? ", frames drawn straight into the window" : "");
         return true;
     }
 
@@ -367,7 +380,7 @@ public:
         window_.MakeCurrent();
         const int w = targetSize_.x, h = targetSize_.y;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        BindFinishedFrameForReading();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
@@ -401,10 +414,15 @@ public:
             return glm::u8vec4(0);
         window_.MakeCurrent();
         glm::u8vec4 pixel(0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        BindFinishedFrameForReading();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(screen.x, screen.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, glm::value_ptr(pixel));
         return pixel;
+    }
+
+    void Finish() override {
+        window_.MakeCurrent();
+        glFinish();
     }
 
 protected:
@@ -412,8 +430,21 @@ protected:
 
     void OnBeginFrame(glm::ivec2 size) override {
         window_.MakeCurrent();
+        if (swapPending_) {
+            // The last frame stayed in the back buffer until now, readable by screenshots, while
+            // the rasteriser finished it alongside this frame's game update.
+            window_.Swap();
+            swapPending_ = false;
+        }
         ++frame_;
         drawSize_ = size;
+        frameScale_ = SceneScaleFor(size);
+        sceneSize_ = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(size) * frameScale_)));
+        if (frameScale_ >= 1.0f || sceneSize_ == size) {
+            frameScale_ = 1.0f;
+            sceneSize_ = size;
+        }
+        FrameStats().renderScale = frameScale_;
         meshItems_.clear();
         opaqueOrder_.clear();
         transparent_.clear();
@@ -443,6 +474,7 @@ protected:
         } else {
             pass.pixelsPerUnitAtOne = pass.pixelRect.w / (2.0f * std::max(camera.orthographicSize, 1e-4f));
         }
+        pass.pixelsPerUnitAtOne *= frameScale_;  // world text is drawn for the pixels it lands on
         cameraRight_ = pass.camera.Right();
         cameraUp_ = pass.camera.Up();
         cameraForward_ = pass.camera.Forward();
@@ -550,44 +582,80 @@ protected:
     // ---- Execution ----
 
     void OnEndFrame() override {
-        EnsureTargets(drawSize_);
+        const bool windowed = !window_.IsHeadless();
+        // In a window on the same size, the frame is drawn where it is shown: no copy into it.
+        direct_ = windowed && windowDepth_ && window_.DrawableSize() == drawSize_;
+        const bool has3D = std::any_of(passes_.begin(), passes_.end(), [](const Pass& p) { return p.is3D; });
+        const bool scaled = frameScale_ < 1.0f && has3D;
+        // A scaled 3D picture is smoothed by its upscale; multisampling it would cost for nothing.
+        const bool msaa = samples_ > 0 && !scaled;
+        if (msaa) EnsureTarget(msaa_, drawSize_, samples_, true);
+        else ReleaseTarget(msaa_);
+        if (!direct_) EnsureTarget(resolve_, drawSize_, 0, !msaa);
+        else ReleaseTarget(resolve_);
+        if (scaled) EnsureTarget(scene_, sceneSize_, 0, true);
+        else ReleaseTarget(scene_);
+        const GLuint finalFbo = msaa ? msaa_.fbo : direct_ ? 0 : resolve_.fbo;
+        targetSize_ = drawSize_;
         UploadGlyphAtlases();
         SortAndBuildInstances();
         UploadCanvasVertices();
 
-        glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : resolveFbo_);
-        glViewport(0, 0, drawSize_.x, drawSize_.y);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // Mirrored view (see Camera.h): outward-facing triangles arrive clockwise on screen.
         glFrontFace(GL_CW);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+        // Every target starts with one whole clear, which software GL does almost for free, while
+        // a partial clear is a pass of its own. A first camera that fills the frame with a solid
+        // colour has its clear folded into it.
+        const bool folded = !passes_.empty() && passes_[0].is3D && passes_[0].camera.clear == ClearMode::SolidColor &&
+                            CoversFrame(passes_[0].pixelRect);
+        const glm::vec4 firstColor = folded ? glm::vec4(glm::vec3(passes_[0].camera.backgroundColor), 1.0f)
+                                            : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        ClearWhole(finalFbo, scaled ? glm::vec4(0.0f, 0.0f, 0.0f, 1.0f) : firstColor);
+        if (scaled) ClearWhole(scene_.fbo, firstColor);
+
+        GLuint target3D = scaled ? scene_.fbo : finalFbo;
+        bool fresh = true;  // the 3D target holds nothing but its clear
         std::size_t opaqueCursor = 0, transparentCursor = 0, batchCursor = 0;
         for (std::uint32_t p = 0; p < passes_.size(); ++p) {
             const Pass& pass = passes_[p];
             if (pass.is3D) {
-                DrawPass3D(p, pass, opaqueCursor, transparentCursor);
+                glBindFramebuffer(GL_FRAMEBUFFER, target3D);
+                const glm::vec2 toTarget = target3D == finalFbo ? glm::vec2(1.0f) : glm::vec2(sceneSize_) / glm::vec2(drawSize_);
+                DrawPass3D(p, pass, opaqueCursor, transparentCursor, toTarget, fresh, fresh && p == 0 && folded);
             } else {
+                // The 2D passes draw over the 3D picture at the full size; a 3D pass after them
+                // (rare) draws at the full size too.
+                if (target3D != finalFbo) UpscaleScene(finalFbo);
+                target3D = finalFbo;
+                glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
                 DrawPass2D(p, batchCursor);
             }
+            fresh = false;
         }
+        if (target3D != finalFbo) UpscaleScene(finalFbo);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
 
-        if (samples_ > 0) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        if (msaa) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, direct_ ? 0 : resolve_.fbo);
             glBlitFramebuffer(0, 0, drawSize_.x, drawSize_.y, 0, 0, drawSize_.x, drawSize_.y, GL_COLOR_BUFFER_BIT,
                               GL_NEAREST);
         }
-        if (!window_.IsHeadless()) Present();
+        if (windowed) {
+            if (!direct_) Present();
+            // Starts the rasteriser on it now; the swap waits for the next frame (see OnBeginFrame).
+            glFlush();
+            swapPending_ = true;
+        }
         glBindVertexArray(0);
         glUseProgram(0);
         if (frame_ % 120 == 0) EvictUnused();
@@ -922,19 +990,18 @@ private:
         quadIndexCapacity_ = capacity;
     }
 
-    void DeleteTargets() {
-        GLuint fbos[] = {msaaFbo_, resolveFbo_};
-        glDeleteFramebuffers(2, fbos);
-        GLuint rbs[] = {msaaColor_, msaaDepth_, resolveColor_, resolveDepth_};
-        glDeleteRenderbuffers(4, rbs);
-        msaaFbo_ = resolveFbo_ = msaaColor_ = msaaDepth_ = resolveColor_ = resolveDepth_ = 0;
-        targetSize_ = glm::ivec2(0);
-    }
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        glm::ivec2 size{0};
+        int samples = 0;
+        bool hasDepth = false;
+    };
 
-    void EnsureTargets(glm::ivec2 size) {
-        if (size == targetSize_ && resolveFbo_) return;
-        DeleteTargets();
-        const auto makeRb = [&](GLenum format, int samples) {
+    // Makes `t` a colour (and depth) target of this size and sample count, kept while it fits.
+    void EnsureTarget(Target& t, glm::ivec2 size, int samples, bool depth) {
+        if (t.fbo && t.size == size && t.samples == samples && t.hasDepth == depth) return;
+        ReleaseTarget(t);
+        const auto makeRb = [&](GLenum format) {
             GLuint rb = 0;
             glGenRenderbuffers(1, &rb);
             glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -942,27 +1009,34 @@ private:
             else glRenderbufferStorage(GL_RENDERBUFFER, format, size.x, size.y);
             return rb;
         };
-        glGenFramebuffers(1, &resolveFbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        resolveColor_ = makeRb(GL_RGBA8, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-        if (samples_ == 0) {
-            resolveDepth_ = makeRb(GL_DEPTH24_STENCIL8, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        t.color = makeRb(GL_RGBA8);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        if (depth) {
+            t.depth = makeRb(GL_DEPTH24_STENCIL8);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Errorf("GlRenderer: the {}x{} framebuffer is incomplete", size.x, size.y);
-        if (samples_ > 0) {
-            glGenFramebuffers(1, &msaaFbo_);
-            glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-            msaaColor_ = makeRb(GL_RGBA8, samples_);
-            msaaDepth_ = makeRb(GL_DEPTH24_STENCIL8, samples_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Errorf("GlRenderer: the {}x{} multisampled framebuffer is incomplete", size.x, size.y);
-        }
-        targetSize_ = size;
+            Log::Errorf("GlRenderer: the {}x{} framebuffer ({} samples) is incomplete", size.x, size.y, samples);
+        t.size = size;
+        t.samples = samples;
+        t.hasDepth = depth;
+    }
+
+    static void ReleaseTarget(Target& t) {
+        if (!t.fbo) return;
+        glDeleteFramebuffers(1, &t.fbo);
+        GLuint rbs[] = {t.color, t.depth};
+        glDeleteRenderbuffers(2, rbs);
+        t = Target{};
+    }
+
+    void DeleteTargets() {
+        ReleaseTarget(msaa_);
+        ReleaseTarget(resolve_);
+        ReleaseTarget(scene_);
+        targetSize_ = glm::ivec2(0);
     }
 
     void UploadGlyphAtlases() {
@@ -1110,8 +1184,11 @@ private:
         glDisable(GL_CULL_FACE);
     }
 
-    void DrawPass3D(std::uint32_t p, const Pass& pass, std::size_t& opaqueCursor, std::size_t& transparentCursor) {
-        const glm::vec4 r = pass.pixelRect;
+    // `toTarget` scales frame pixels to the target's; `fresh`: the target holds only its clear;
+    // `folded`: that clear was this camera's own.
+    void DrawPass3D(std::uint32_t p, const Pass& pass, std::size_t& opaqueCursor, std::size_t& transparentCursor,
+                    glm::vec2 toTarget, bool fresh, bool folded) {
+        const glm::vec4 r = pass.pixelRect * glm::vec4(toTarget, toTarget);
         const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
         const GLsizei w = static_cast<GLsizei>(std::lround(r.x + r.z)) - x;
         const GLsizei h = static_cast<GLsizei>(std::lround(r.y + r.w)) - y;
@@ -1124,14 +1201,16 @@ private:
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
             const CameraView& c = pass.camera;
-            if (c.clear == ClearMode::Sky) {
-                glClear(GL_DEPTH_BUFFER_BIT);  // the gradient itself comes after the opaque pass
-            } else if (c.clear == ClearMode::SolidColor) {
+            // On a fresh target the depth is already clear. The sky gradient itself comes after
+            // the opaque pass.
+            GLbitfield bits = 0;
+            if (c.clear == ClearMode::Sky || c.clear == ClearMode::DepthOnly) {
+                if (!fresh) bits = GL_DEPTH_BUFFER_BIT;
+            } else if (c.clear == ClearMode::SolidColor && !folded) {
                 glClearColor(c.backgroundColor.r, c.backgroundColor.g, c.backgroundColor.b, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            } else if (c.clear == ClearMode::DepthOnly) {
-                glClear(GL_DEPTH_BUFFER_BIT);
+                bits = GL_COLOR_BUFFER_BIT | (fresh ? 0u : static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT));
             }
+            if (bits) glClear(bits);
             glEnable(GL_DEPTH_TEST);
             SetLitPassUniforms(pass);
         }
@@ -1229,16 +1308,58 @@ private:
         glDepthMask(GL_TRUE);
     }
 
+    // Copies the finished frame into a window it was not drawn in (a window of another size, or
+    // without depth).
     void Present() {
         const glm::ivec2 drawable = window_.DrawableSize();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glViewport(0, 0, drawable.x, drawable.y);
         // The blit covers the whole window, so clearing it first would only cost a full-screen
         // pass of the software rasteriser.
         glBlitFramebuffer(0, 0, drawSize_.x, drawSize_.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
                           drawable == drawSize_ ? GL_NEAREST : GL_LINEAR);
-        window_.Swap();
+    }
+
+    // The scaled 3D picture into the whole of the final target: the one full-size pass a scaled
+    // frame adds, in place of drawing the 3D passes at full size.
+    void UpscaleScene(GLuint finalFbo) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo);
+        glBlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, 0, 0, drawSize_.x, drawSize_.y, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    }
+
+    void ClearWhole(GLuint fbo, glm::vec4 color) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glClearColor(color.r, color.g, color.b, color.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    bool CoversFrame(glm::vec4 pixelRect) const {
+        return pixelRect.x <= 0.0f && pixelRect.y <= 0.0f && pixelRect.x + pixelRect.z >= static_cast<float>(drawSize_.x) &&
+               pixelRect.y + pixelRect.w >= static_cast<float>(drawSize_.y);
+    }
+
+    float SceneScaleFor(glm::ivec2 size) const {
+        float scale = RenderScale();
+        if (scale <= 0.0f) {
+            const float pixels = static_cast<float>(size.x) * static_cast<float>(size.y);
+            scale = software_ && !window_.IsHeadless() && pixels > kAutoScenePixels ? std::sqrt(kAutoScenePixels / pixels)
+                                                                                     : 1.0f;
+        }
+        return std::clamp(scale, 0.25f, 1.0f);
+    }
+
+    void BindFinishedFrameForReading() {
+        if (direct_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_.fbo);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+        }
     }
 
     Window& window_;
@@ -1256,7 +1377,15 @@ private:
     GLsizeiptr instanceCapacity_ = 0, canvasCapacity_ = 0;
     std::size_t quadIndexCapacity_ = 0;
 
-    GLuint msaaFbo_ = 0, resolveFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    bool software_ = false;
+    bool windowDepth_ = false;  // the window's own framebuffer has a depth buffer
+    bool direct_ = false;       // the last frame was drawn into the window's back buffer
+    bool swapPending_ = false;  // ... and is still there, not yet shown
+    float frameScale_ = 1.0f;   // this frame's 3D render scale
+    glm::ivec2 sceneSize_{0};   // and the 3D passes' size in pixels
+    Target msaa_;     // multisampled frame (GPU windows at full scale)
+    Target resolve_;  // the finished frame when it is not drawn into the window (headless, screenshots)
+    Target scene_;    // the 3D passes at a render scale below 1
     glm::ivec2 targetSize_{0};
 
     std::vector<Pass> passes_;

@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -172,6 +173,14 @@ void Renderer::PopClipRect() {
     }
     clipStack_.pop_back();
     OnClipChanged(clipStack_.empty() ? nullptr : &clipStack_.back());
+}
+
+void Renderer::SetRenderScale(float scale) {
+    if (!(scale > 0.0f)) {  // zero, negative or not a number: the renderer's own choice
+        renderScale_ = 0.0f;
+        return;
+    }
+    renderScale_ = std::clamp(scale, 0.25f, 1.0f);
 }
 
 glm::vec2 Renderer::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {

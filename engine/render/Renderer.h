@@ -75,6 +75,7 @@ struct RenderStats {
     int quads = 0;           // 2D and world quads, shadow discs
     int glyphs = 0;
     int errors = 0;          // misuse this frame (logged the first time)
+    float renderScale = 1.0f;  // the scale the 3D passes were drawn at
 };
 
 class Renderer {
@@ -124,6 +125,17 @@ public:
     virtual bool Screenshot(const std::string& path) = 0;
     // RGBA of one pixel; (0, 0, 0, 0) outside the frame or in the null renderer.
     virtual glm::u8vec4 ReadPixel(glm::ivec2 screen) = 0;
+    // Blocks until every command issued so far has been carried out (a software rasteriser works
+    // on its own threads after EndFrame returns): benchmarks time whole frames with it.
+    virtual void Finish() {}
+
+    // ---- 3D render scale ----
+    // The 3D passes draw at this fraction of the frame's size in each direction, scaled up under
+    // the 2D passes, which always draw at the full size (the UI stays sharp). 0 lets the renderer
+    // choose (see GlRendererOptions); other values are clamped to 0.25..1. The null renderer keeps
+    // the setting and draws nothing.
+    void SetRenderScale(float scale);
+    float RenderScale() const { return renderScale_; }
 
     const RenderStats& Stats() const { return stats_; }  // of the last finished frame
     std::uint64_t FrameCount() const { return frameCount_; }
@@ -164,10 +176,15 @@ private:
     RenderStats current_;
     std::uint64_t frameCount_ = 0;
     std::uint32_t reportedKinds_ = 0;
+    float renderScale_ = 1.0f;
 };
 
 struct GlRendererOptions {
     int msaaSamples = -1;  // -1: 4 in a window on a GPU, 0 headless or on software GL
+    // The starting 3D render scale (see SetRenderScale). The automatic choice (0) is full scale
+    // on a GPU and headless; in a window on software GL, whose rasteriser pays for every pixel,
+    // it keeps the 3D pass near 540×960 pixels, whatever the window's size.
+    float renderScale = 1.0f;
 };
 
 // nullptr (logged) when the window's context cannot run the renderer's shaders. The renderer

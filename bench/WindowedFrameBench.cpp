@@ -1,0 +1,163 @@
+// The windowed game's frame on the GL renderer, as a player's machine runs it: the runtime booted
+// offline into the mining level with five miners mining and blocks breaking, drawn into a window
+// of the given size on the real clock, frame after frame with no pacing.
+//
+// Each measured frame is the runtime's whole frame (events, game, the render traversal, the GL
+// work, the present) followed by Renderer::Finish, which waits for the software rasteriser's
+// threads: the time is what the frame costs, not what submitting it costs. Counters give the
+// median and the 99th percentile of the frame times, the CPU time of all the process's threads per
+// frame (the work, which a busy machine does not inflate as it does the wall time) and the
+// process's peak resident memory (of every benchmark run so far in the process: run one size per
+// process to read it).
+//
+// The window: a real one when DISPLAY is set (e.g. under Xvfb), else SDL's offscreen driver (EGL
+// on Mesa's software rasteriser, the present still blitting into the window's surface). Run with
+// LP_NUM_THREADS=<cores> when the process is pinned to fewer cores than the machine has.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Runtime.h"
+#include "content/mining/LevelScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Rendering.h"
+#include "game/liveops/ABTestVariables.h"
+#include "game/mining/BlocksGroup.h"
+#include "game/mining/LevelManager.h"
+#include "game/mining/LevelSettings.h"
+#include "game/mining/Tool.h"
+#include "game/mining/ToolsController.h"
+#include "support/TempDir.h"
+
+namespace {
+
+bool InLevel(app::Runtime& runtime) {
+    if (runtime.Engine().ActiveScene().Name() != "Level") return false;
+    game::LevelManager* level = game::LevelManager::Instance();
+    if (!level || !level->CurrentBlocksGroup()) return false;
+    engine::GameObject* buy = runtime.Engine().Find("UI/HUD/BuyButton");
+    return buy && buy->ActiveInHierarchy();
+}
+
+void SpawnRow() {
+    game::ToolsController* tools = game::LevelManager::Instance()->GetToolsController();
+    for (int i = 0; i < 5; ++i) tools->Tools()[static_cast<std::size_t>(i)]->TrySpawnTool(i + 1);
+}
+
+// Peak resident set of the process in MB (VmHWM), 0 when unknown.
+double PeakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// CPU time of every thread of the process so far (the rasteriser's included), in ms.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+// Args: window width, height, 3D render scale in percent (0: the renderer's own choice).
+void BM_WindowedMiningFrame(benchmark::State& state) {
+    engine::Log::SetEcho(false);
+    if (!getenv("DISPLAY") && !getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testsupport::TempDir dir("gravelorn-bench");
+    std::vector<double> frames;
+    engine::RenderStats stats;
+    frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    {
+        app::Options options;
+        options.offline = true;
+        options.dataDir = dir.Path();
+        options.seed = 7;
+        options.windowWidth = static_cast<int>(state.range(0));
+        options.windowHeight = static_cast<int>(state.range(1));
+        options.renderScale = static_cast<float>(state.range(2)) / 100.0f;
+        app::Runtime runtime(options);
+        engine::RenderSystem* system = engine::RenderSystem::Current();
+        if (!system || system->GetRenderer().IsNull()) {
+            state.SkipWithError("no OpenGL 3.3 window on this machine");
+            return;
+        }
+        engine::Renderer& renderer = system->GetRenderer();
+        // Light blocks, so breaks (pieces, money, the row moving down) happen every second or so.
+        content::MiningLevelSettings()->basePlatformHealth = 20.0f;
+        runtime.Start();
+        bool ready = false;
+        for (int i = 0; i < 20'000 && !ready; ++i) {
+            runtime.Frame();
+            ready = InLevel(runtime);
+        }
+        if (!ready) {
+            state.SkipWithError("the level never became interactive");
+            return;
+        }
+        SpawnRow();
+        for (int i = 0; i < 120; ++i) runtime.Frame();  // shaders, uploads, glyphs, the miners' arrival
+        renderer.Finish();
+
+        using clock = std::chrono::steady_clock;
+        double cpuMs = 0.0;
+        for (auto _ : state) {
+            const game::BlocksGroup* group = game::LevelManager::Instance()->CurrentBlocksGroup();
+            if (!group || !group->CurrentBlock()) {
+                // The stack ran out: a fresh load of the level, outside the measurement.
+                state.PauseTiming();
+                runtime.Engine().LoadScene("Level");
+                for (int i = 0; i < 2; ++i) runtime.Frame();
+                SpawnRow();
+                for (int i = 0; i < 60; ++i) runtime.Frame();
+                renderer.Finish();
+                state.ResumeTiming();
+            }
+            const double cpuStart = ProcessCpuMs();
+            const auto start = clock::now();
+            runtime.Frame();
+            renderer.Finish();
+            frames.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+            cpuMs += ProcessCpuMs() - cpuStart;
+        }
+        state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames.size());
+        stats = renderer.Stats();
+    }
+    game::ABTestVariables::ResetProcessState();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["triangles"] = stats.triangles;
+    state.counters["render_scale"] = stats.renderScale;
+    state.counters["median_ms"] = Percentile(frames, 0.5);
+    state.counters["p99_ms"] = Percentile(frames, 0.99);
+    state.counters["peak_rss_mb"] = PeakResidentMb();
+}
+BENCHMARK(BM_WindowedMiningFrame)
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 100})
+    ->Args({540, 960, 0})
+    ->ArgNames({"w", "h", "scale"})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

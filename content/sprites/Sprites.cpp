@@ -432,8 +432,9 @@ std::shared_ptr<engine::SpriteAtlas> CreateUiAtlas(const UiAtlasOptions& options
         x += size.x + kGutter;
         shelf = std::max(shelf, size.y);
     }
-    int height = 64;
-    while (height < y + shelf + kGutter) height *= 2;
+    // Only the rows the sprites use (a multiple of 16, so a few mip levels halve exactly): a
+    // power of two would double the texture to upload and keep for about half its rows.
+    const int height = (y + shelf + kGutter + 15) / 16 * 16;
 
     auto paint = [&] {
         Canvas canvas(width, height);

@@ -41,6 +41,7 @@
 #include "platform/attribution/AttributionSdk.h"
 #include "platform/cloudanalytics/CloudAnalytics.h"
 #include "platform/gameanalytics/GameAnalytics.h"
+#include "platform/haptics/HapticsDevice.h"
 #include "platform/notifications/LocalNotifications.h"
 #include "platform/rating/RatingPrompt.h"
 #include "platform/social/SocialSdk.h"
@@ -153,6 +154,12 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     // Nobody answers a dialog in a headless run; the automation `rating` command can change that.
     if (options_.headless) ratingPrompt_->viewer = platform::RatingViewer::NotNow;
     platform::RatingPrompt::SetCurrent(ratingPrompt_.get());
+    // A headless run has no player holding a game controller: its patterns are recorded and
+    // nothing rumbles (looking for controllers at every strike would poll the system each time).
+    if (options_.headless && !platform::HapticsDevice::HasInstalled()) {
+        haptics_ = std::make_unique<platform::RecordingHapticsDevice>(false);
+        platform::HapticsDevice::SetCurrent(haptics_.get());
+    }
 
     // A headless run is deterministic: it does not hang on the host's network link.
     engine::DeviceNetwork::SetOverride(options_.headless ? std::optional(engine::NetworkReachability::ReachableViaLocalAreaNetwork)
@@ -206,6 +213,10 @@ Runtime::~Runtime() {
     tweens_.reset();
     engine::AudioSystem::Install(nullptr);
     audio_.reset();
+    if (haptics_) {
+        platform::HapticsDevice::SetCurrent(nullptr);
+        haptics_.reset();
+    }
     platform::RatingPrompt::SetCurrent(nullptr);
     ratingPrompt_.reset();
     platform::AttributionSdk::SetCurrent(nullptr);

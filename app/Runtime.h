@@ -35,6 +35,7 @@ class CloudAnalytics;
 class GameAnalytics;
 class LocalNotifications;
 class LocalRatingPrompt;
+class RecordingHapticsDevice;
 class SocialSdk;
 }  // namespace platform
 
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<platform::LocalNotifications> notifications_;
     std::unique_ptr<platform::AttributionSdk> attribution_;
     std::unique_ptr<platform::LocalRatingPrompt> ratingPrompt_;
+    std::unique_ptr<platform::RecordingHapticsDevice> haptics_;  // headless: records, rumbles nothing
     std::unique_ptr<engine::Window> window_;        // the game's window, or the offscreen one
     std::unique_ptr<engine::Renderer> renderer_;    // draws every frame (null when headless)
     std::unique_ptr<engine::Renderer> shotRenderer_; // headless screenshots only

@@ -55,6 +55,8 @@ HapticsDevice& HapticsDevice::Current() {
 
 void HapticsDevice::SetCurrent(HapticsDevice* device) { installed() = device; }
 
+bool HapticsDevice::HasInstalled() { return installed() != nullptr; }
+
 // The game controllers SDL knows about, opened on demand and closed when detached.
 struct RecordingHapticsDevice::Rumble {
     bool initialised = false;  // we started SDL's controller subsystem, so we stop it

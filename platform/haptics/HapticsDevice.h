@@ -49,6 +49,8 @@ public:
     // that rumbles controllers. The caller of SetCurrent keeps ownership; nullptr restores it.
     static HapticsDevice& Current();
     static void SetCurrent(HapticsDevice* device);
+    // Whether a device was installed with SetCurrent (Current() is then not the fallback).
+    static bool HasInstalled();
 };
 
 class RecordingHapticsDevice final : public HapticsDevice {

@@ -34,29 +34,44 @@ glm::vec2 AlignmentFraction(Alignment a) {
 
 }  // namespace
 
-glm::vec2 PreferredSizeOf(const GameObject& object) {
+namespace {
+
+// The preferred size of `object` whose own size is `ownSize` (its frame's size), or worked out
+// from the hierarchy when null and needed. A layout pass knows the sizes as it goes down, so the
+// row asks this way and walks up to the canvas for none of its children.
+glm::vec2 PreferredSizeWith(const GameObject& object, const glm::vec2* ownSize) {
     glm::vec2 size(-1.0f);
     const auto* le = ui_detail::FindUi<LayoutElement>(object, ui_role::kLayoutElement);
     if (le && le->Enabled()) size = glm::vec2(le->preferredWidth, le->preferredHeight);
     if (size.x >= 0.0f && size.y >= 0.0f) return size;
+    auto own = [&] { return ownSize ? *ownSize : ui_detail::ComputeFrame(object).size; };
     glm::vec2 content;
     const auto* group = ui_detail::FindUi<HorizontalLayoutGroup>(object, ui_role::kLayoutGroup);
     const auto* text = ui_detail::FindUi<Text>(object, ui_role::kText);
-    if (group && group->Enabled()) content = group->PreferredSize();
-    else if (text && text->Enabled()) content = text->PreferredSize();
-    else if (const RectTransform* rect = ui_detail::FindRect(object)) content = rect->Size();
+    const RectTransform* rect = ui_detail::FindRect(object);
+    if (group && group->Enabled()) content = group->PreferredSizeWithin(own());
+    else if (text && text->Enabled()) content = text->PreferredSizeAtWidth(text->wrap && rect ? own().x : 0.0f);
+    else if (rect) content = own();
     else content = glm::vec2(0.0f);
     if (size.x < 0.0f) size.x = content.x;
     if (size.y < 0.0f) size.y = content.y;
     return size;
 }
 
+}  // namespace
+
+glm::vec2 PreferredSizeOf(const GameObject& object) { return PreferredSizeWith(object, nullptr); }
+
 glm::vec2 HorizontalLayoutGroup::PreferredSize() const {
+    return PreferredSizeWithin(ui_detail::ComputeFrame(*gameObject()).size);
+}
+
+glm::vec2 HorizontalLayoutGroup::PreferredSizeWithin(glm::vec2 ownSize) const {
     float width = 0.0f, height = 0.0f;
     int count = 0;
     ForEachLaidOut(*gameObject(), [&](GameObject& child, RectTransform& rect) {
-        const glm::vec2 preferred = PreferredSizeOf(child);
-        const glm::vec2 current = rect.Size();
+        const glm::vec2 current = rect.SizeIn(ownSize);
+        const glm::vec2 preferred = PreferredSizeWith(child, &current);
         width += childControlWidth ? preferred.x : current.x;
         height = std::max(height, childControlHeight ? preferred.y : current.y);
         ++count;
@@ -66,10 +81,12 @@ glm::vec2 HorizontalLayoutGroup::PreferredSize() const {
 }
 
 void HorizontalLayoutGroup::LayoutNow() {
-    if (const RectTransform* rect = ui_detail::FindRect(*gameObject())) OnLayout(rect->Size());
+    if (!ui_detail::FindRect(*gameObject())) return;
+    const ui_detail::NodeFrame frame = ui_detail::ComputeFrame(*gameObject());
+    OnLayout(frame.size, frame.pivot);
 }
 
-void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
+void HorizontalLayoutGroup::OnLayout(glm::vec2 size, glm::vec2 pivotHere) {
     GameObject& self = *gameObject();
     const glm::vec2 inner(std::max(0.0f, size.x - padding.left - padding.right),
                           std::max(0.0f, size.y - padding.top - padding.bottom));
@@ -79,7 +96,8 @@ void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
     int count = 0;
     float total = 0.0f;
     ForEachLaidOut(self, [&](GameObject& child, RectTransform& rect) {
-        total += childControlWidth ? PreferredSizeOf(child).x : rect.Size().x;
+        const glm::vec2 current = rect.SizeIn(size);
+        total += childControlWidth ? PreferredSizeWith(child, &current).x : current.x;
         ++count;
     });
     if (count == 0) return;
@@ -90,8 +108,9 @@ void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
 
     // Second pass: place each child in its slot, measured from the parent's top-left corner.
     ForEachLaidOut(self, [&](GameObject& child, RectTransform& rect) {
-        const glm::vec2 preferred = childControlWidth || childControlHeight ? PreferredSizeOf(child) : glm::vec2(0.0f);
-        const glm::vec2 current = rect.Size();
+        const glm::vec2 current = rect.SizeIn(size);
+        const glm::vec2 preferred =
+            childControlWidth || childControlHeight ? PreferredSizeWith(child, &current) : glm::vec2(0.0f);
         float w = childControlWidth ? preferred.x : current.x;
         const float slot = w + extraPerChild;
         if (childControlWidth) w = slot;
@@ -99,10 +118,10 @@ void HorizontalLayoutGroup::OnLayout(glm::vec2 size) {
         if (childControlHeight) h = childForceExpandHeight ? inner.y : preferred.y;
         const float xInSlot = x + (slot - w) * align.x;
         const float yDown = padding.top + (inner.y - h) * align.y;
-        rect.SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
-        if (childControlWidth || childControlHeight) rect.SetSizeDelta(glm::vec2(w, h));
+        rect.SetAnchorsIn(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f), size, pivotHere);
+        if (childControlWidth || childControlHeight) rect.SetSizeDeltaIn(glm::vec2(w, h), size, pivotHere);
         const glm::vec2 pivot = rect.Pivot();
-        rect.SetAnchoredPosition(glm::vec2(xInSlot + pivot.x * w, -(yDown + (1.0f - pivot.y) * h)));
+        rect.SetAnchoredPositionIn(glm::vec2(xInSlot + pivot.x * w, -(yDown + (1.0f - pivot.y) * h)), size, pivotHere);
         x += slot + spacing;
     });
 }

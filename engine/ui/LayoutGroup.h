@@ -56,8 +56,11 @@ public:
 
     // Padding, children and spacing: the size the row wants.
     glm::vec2 PreferredSize() const;
-    // Places the children now, in a rectangle of `size` (the layout pass calls it).
-    void OnLayout(glm::vec2 size) override;
+    // The same for the row at `ownSize` (its current size, when the caller knows it).
+    glm::vec2 PreferredSizeWithin(glm::vec2 ownSize) const;
+    // Places the children now, in a rectangle of `size` with its pivot at `pivot` (the layout
+    // pass calls it).
+    void OnLayout(glm::vec2 size, glm::vec2 pivot) override;
     // Places the children in the current rectangle now.
     void LayoutNow();
 };

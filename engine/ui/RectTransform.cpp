@@ -97,6 +97,23 @@ void RectTransform::SetSizeDelta(glm::vec2 sizeDelta) {
     SyncNow();
 }
 
+void RectTransform::SetAnchorsIn(glm::vec2 min, glm::vec2 max, glm::vec2 parentSize, glm::vec2 parentPivot) {
+    Assign(anchorMin_, min);
+    Assign(anchorMax_, max);
+    SyncLocalPosition(parentSize, parentPivot);
+}
+
+void RectTransform::SetSizeDeltaIn(glm::vec2 sizeDelta, glm::vec2 parentSize, glm::vec2 parentPivot) {
+    Assign(sizeDelta_, sizeDelta);
+    SyncLocalPosition(parentSize, parentPivot);
+}
+
+void RectTransform::SetAnchoredPositionIn(glm::vec2 position, glm::vec2 parentSize, glm::vec2 parentPivot) {
+    Assign(anchored_, position);
+    Assign(written_, glm::vec2(transform().LocalPosition()));
+    SyncLocalPosition(parentSize, parentPivot);
+}
+
 glm::vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - sizeDelta_ * pivot_; }
 glm::vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + sizeDelta_ * (glm::vec2(1.0f) - pivot_); }
 

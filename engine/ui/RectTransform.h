@@ -89,6 +89,11 @@ public:
     glm::vec2 LocalPositionIn(glm::vec2 parentSize, glm::vec2 parentPivot) const;
     // Writes LocalPositionIn to the Transform, first taking in any change made through it.
     void SyncLocalPosition(glm::vec2 parentSize, glm::vec2 parentPivot);
+    // The setters, for a caller that knows the parent's size and pivot (a layout group placing
+    // its children): the same result without working the parent's frame out again.
+    void SetAnchorsIn(glm::vec2 min, glm::vec2 max, glm::vec2 parentSize, glm::vec2 parentPivot);
+    void SetSizeDeltaIn(glm::vec2 sizeDelta, glm::vec2 parentSize, glm::vec2 parentPivot);
+    void SetAnchoredPositionIn(glm::vec2 position, glm::vec2 parentSize, glm::vec2 parentPivot);
 
 private:
     glm::vec2 ReferencePoint(glm::vec2 parentSize, glm::vec2 parentPivot) const;

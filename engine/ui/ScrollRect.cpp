@@ -149,7 +149,7 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
     if (!inertia) velocity_ = glm::vec2(0.0f);
 }
 
-void ScrollRect::OnLayout(glm::vec2) {
+void ScrollRect::OnLayout(glm::vec2, glm::vec2) {
     if (!dragging_) Clamp();
 }
 

@@ -63,7 +63,7 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
-    void OnLayout(glm::vec2 size) override;
+    void OnLayout(glm::vec2 size, glm::vec2 pivot) override;
     void Inspect(nlohmann::json& out) const override;
 
 protected:

@@ -37,15 +37,16 @@ TextStyle Text::Style(float size, glm::vec4 drawColor) const {
 }
 
 glm::vec2 Text::PreferredSize() const {
+    const RectTransform* rect = wrap ? GetRectTransform() : nullptr;
+    return PreferredSizeAtWidth(rect ? rect->Size().x : 0.0f);
+}
+
+glm::vec2 Text::PreferredSizeAtWidth(float width) const {
     const Font* f = UiResources::GetFont(font);
     if (!f) return glm::vec2(0.0f);
     const TextStyle style = Style(fontSize, color);
     glm::vec2 size = MeasureText(*f, text_, style, 0.0f, Scratch());
-    if (wrap) {
-        const RectTransform* rect = GetRectTransform();
-        const float width = rect ? rect->Size().x : 0.0f;
-        if (width > 0.0f) size.y = MeasureText(*f, text_, style, width, Scratch()).y;
-    }
+    if (wrap && width > 0.0f) size.y = MeasureText(*f, text_, style, width, Scratch()).y;
     return size;
 }
 

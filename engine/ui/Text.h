@@ -41,6 +41,8 @@ public:
 
     // Width of the text unwrapped; height at the current width when wrapping.
     glm::vec2 PreferredSize() const;
+    // The same with the element `width` wide (wrapped text grows down within it; 0: unwrapped).
+    glm::vec2 PreferredSizeAtWidth(float width) const;
     // fontSize, or the best-fit size for the current rectangle.
     float ResolvedFontSize() const;
     // The renderer's style for drawing at `size` in `drawColor` (outline and shadow fade with it).

@@ -49,7 +49,8 @@ public:
     std::uint32_t UiRoles() const { return roles_; }
 
     virtual void OnPreLayout() {}
-    virtual void OnLayout(glm::vec2 /*size*/) {}
+    // The node's size and pivot, as its children are laid out in them.
+    virtual void OnLayout(glm::vec2 /*size*/, glm::vec2 /*pivot*/) {}
     virtual void OnFitLayout() {}
 
 protected:

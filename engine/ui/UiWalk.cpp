@@ -223,8 +223,8 @@ void LayoutPass(GameObject& object, glm::vec2 parentSize, glm::vec2 parentPivot,
         size = rect->SizeIn(parentSize);
         pivot = rect->Pivot();
     }
-    ForEachUi(object, [size](UiComponent& u) {
-        if ((u.UiRoles() & ui_role::kLayout) && u.Enabled()) u.OnLayout(size);
+    ForEachUi(object, [size, pivot](UiComponent& u) {
+        if ((u.UiRoles() & ui_role::kLayout) && u.Enabled()) u.OnLayout(size, pivot);
     });
     for (std::size_t i = 0; i < object.ChildCount(); ++i)
         if (Walkable(*object.Child(i))) LayoutPass(*object.Child(i), size, pivot, false, canvas);

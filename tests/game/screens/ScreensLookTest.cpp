@@ -484,6 +484,30 @@ TEST_F(ScreensLook, AtEverySizeThePopupsAndTheChestsPageFitAndKeepTheirPartsApar
     engine::Screen::SetSize(engine::Screen::kDefaultSize);
 }
 
+TEST_F(ScreensLook, AtEverySizeTheBossBonusAndNoticePagesKeepTheirPartsApart) {
+    Start();
+    for (const char* page : {"UI/BossPage", "UI/BonusPage", "UI/InterstitialNotice", "UI/NoInternetPanel"}) Find(page)->SetActive(true);
+    Find("UI/BonusPage/TapHint")->SetActive(true);
+    game.Frames(2);
+    for (const glm::ivec2 size : kSizes) {
+        engine::Screen::SetSize(size);
+        game.Frames(2);
+        const std::string where = SizeName(size);
+        ExpectApartInside(where, "UI/BossPage", {"UI/BossPage/Title", "UI/BossPage/StrengthBar", "UI/BossPage/TapImage"});
+        // Before the start: the prompt and the button; once digging: the hint, as the prompt fades.
+        ExpectApartInside(where, "UI/BonusPage",
+                          {"UI/BonusPage/Title", "UI/BonusPage/Timer", "UI/BonusPage/TapToStart", "UI/BonusPage/StartButton"});
+        ExpectApartInside(where, "UI/BonusPage", {"UI/BonusPage/Title", "UI/BonusPage/Timer", "UI/BonusPage/TapHint"});
+        ExpectApartInside(where, "UI/InterstitialNotice", {"UI/InterstitialNotice/Card"});
+        ExpectApartInside(where, "UI/NoInternetPanel/Card",
+                          {"UI/NoInternetPanel/Card/Icon", "UI/NoInternetPanel/Card/Title", "UI/NoInternetPanel/Card/Body",
+                           "UI/NoInternetPanel/Card/Spinner"});
+        for (const char* page : {"UI/BossPage", "UI/BonusPage", "UI/InterstitialNotice", "UI/NoInternetPanel"})
+            ExpectTextsFitTheirBoxes(*Find(page), where);
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultSize);
+}
+
 TEST_F(ScreensLook, AtEverySizeTheSkinsPageKeepsItsPreviewInItsWindow) {
     Start();
     Tap("UI/HUD/SkinsButton");

@@ -2,6 +2,7 @@
 // every miner, the frozen game behind the page, and the choice kept across a restart.
 #include "tests/game/screens/ScreensTestSupport.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,30 @@ TEST_F(Skins, TheTabsShowOnlyTheirSkinsAndThePreviewTurnsWithinLimits) {
         EXPECT_NEAR(Component(game, kPage, "SkinsPage")["previewModelAngle"].get<float>(), c.angle, 3.0f)
             << c.from << " to " << c.to;
     }
+}
+
+// The shipped skins: at least eight over both tabs, each its own asset with a material and a
+// picture of its own.
+TEST_F(Skins, EverySkinHasItsOwnNameMaterialAndPicture) {
+    Game game(dir.Path());
+    ASSERT_TRUE(game.StartLevel());
+    std::vector<std::shared_ptr<game::SkinInfo>> all = game.Level().Settings()->DefaultSkins();
+    for (const auto& skin : game.Level().Settings()->LegendarySkins()) all.push_back(skin);
+    EXPECT_GE(all.size(), 8u);
+    std::set<std::string> names;
+    std::set<const engine::Material*> materials;
+    std::set<const engine::Sprite*> pictures;
+    for (const auto& skin : all) {
+        SCOPED_TRACE(skin->Name());
+        ASSERT_NE(skin->SkinM(), nullptr);
+        ASSERT_NE(skin->SkinUIView(), nullptr);
+        names.insert(skin->Name());
+        materials.insert(skin->SkinM().get());
+        pictures.insert(skin->SkinUIView());
+    }
+    EXPECT_EQ(names.size(), all.size());
+    EXPECT_EQ(materials.size(), all.size());
+    EXPECT_EQ(pictures.size(), all.size());
 }
 
 }  // namespace

@@ -125,6 +125,12 @@ TEST_F(VillageRules, ADragInTheLowerScreenShowsTheStickThereAndTheKeysSteerToo) 
     EXPECT_EQ(game->Component("Player/Body/Model/Upper/Torso", "MeshRenderer")["material"], "SkinOveralls");
 }
 
+TEST_F(VillageRules, TheCharacterWearsTheSkinChosenInTheMine) {
+    // A save whose player unlocked and chose another skin than the first one.
+    Visit({{"SkinSunny_adsViewed", 2}, {"SelectedSkin", "SkinSunny"}});
+    EXPECT_EQ(game->Component("Player/Body/Model/Upper/Torso", "MeshRenderer")["material"], "SkinSunny");
+}
+
 TEST_F(VillageRules, ShortMoneyPaysWhatItHasAndAPointKeepsWhatWasPaid) {
     Visit({{"Money", 37}, {"CottagePoint_Cost", 0}});  // (an unpaid first point would top the wallet up)
     ASSERT_EQ(Point("Shop")["canUnlock"], true);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/Device.h"
+#include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace sdk::AnalyticsSession {
@@ -25,7 +26,11 @@ std::int32_t SessionNumber() {
         engine::KeyValueStore& store = engine::KeyValueStore::Current();
         const int previous = store.GetInt(kSessionCountKey, 0);
         // A damaged or exhausted count starts again rather than going negative.
-        const int next = previous < 0 || previous == std::numeric_limits<int>::max() ? 1 : previous + 1;
+        const bool unusable = previous < 0 || previous == std::numeric_limits<int>::max();
+        if (unusable)
+            engine::Log::Errorf("Saved value '{}' is {}, outside 0..{}; counting sessions from 1 again.", kSessionCountKey,
+                                previous, std::numeric_limits<int>::max() - 1);
+        const int next = unusable ? 1 : previous + 1;
         store.SetInt(kSessionCountKey, next);
         session = next;
     }

@@ -106,6 +106,22 @@ TEST_F(Boosts, BoughtWithAnAdTheyDoubleForThreeHundredSecondsKeepThroughTheNextL
     const StrikePay boosted = StrikePayNow();
     EXPECT_EQ(boosted.measured, boosted.expected) << "the strike formula with the income factor 2";
     EXPECT_GE(boosted.measured, 2 * plain.measured);
+    // Broken blocks pay twice too: the shortcut breaks three in one frame; whatever a strike of
+    // that same frame adds comes in whole strikes.
+    {
+        ASSERT_GT(boosted.measured, 0);
+        const int index = game->Group().blockIndex;
+        int blockPay = 0;
+        for (int i = index; i < index + 3; ++i)
+            blockPay += static_cast<int>(game->Group().Blocks()[static_cast<std::size_t>(i)]->MoneyMultiplier() *
+                                         static_cast<float>(game->Level().Settings()->moneyForBrokenBlock) * 2.0f);
+        const int money = game->Int("Money");
+        Send({{"cmd", "key"}, {"key", "q"}});
+        ASSERT_EQ(game->Group().blockIndex, index + 3);
+        const int extra = game->Int("Money") - money - blockPay;
+        EXPECT_GE(extra, 0) << "the three blocks paid less than twice their money";
+        EXPECT_EQ(extra % boosted.measured, 0) << "only whole strikes on top of the blocks' pay";
+    }
     EXPECT_TRUE(miningtest::RewardedPlacements(dir.Path()).count("2x_effect_buster"));
 
     // The level is won with the boosts running; the next level's scene picks them up.

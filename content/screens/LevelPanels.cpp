@@ -125,7 +125,7 @@ HudPanels BuildHudPanels(engine::GameObject* hud) {
     // The gear at the right edge under the skins button's caption (centred on the button), over
     // the miners' badges; the switches unfold to its left.
     engine::RectTransform* settingsRect = engine::CreateUiObject("Settings", hud);
-    settingsRect->Place({1.0f, 1.0f}, {120.0f, 120.0f}, {-35.0f, -532.0f});
+    settingsRect->Place({1.0f, 1.0f}, {120.0f, 120.0f}, {-35.0f, -536.0f});
     engine::GameObject* settings = settingsRect->gameObject();
     auto* group = settings->AddComponent<engine::CanvasGroup>();
     engine::Button* gear = uikit::AddIconButton(settings, "Gear", "gear", ButtonKind::Secondary);
@@ -137,9 +137,9 @@ HudPanels BuildHudPanels(engine::GameObject* hud) {
     rowRect->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
     rowRect->SetPivot({1.0f, 0.5f});
     rowRect->SetAnchoredPosition({-16.0f, 0.0f});
-    rowRect->SetSizeDelta({410.0f, 140.0f});
+    rowRect->SetSizeDelta({410.0f, 130.0f});
     auto* layout = row->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
-    layout->padding = {20, 20, 15, 15};
+    layout->padding = {20, 20, 10, 10};
     layout->spacing = 20.0f;
     layout->childAlignment = engine::Alignment::MiddleCenter;
     BuildSwitch<uikit::SoundToggleButton>(row->gameObject(), "Sound", "sound_on", "sound_off")->layer =

@@ -377,7 +377,9 @@ TEST_F(ScreensLook, AtEverySizeEveryHudElementIsOnTheScreenAndClearOfTheOthers) 
     game.runtime->Engine().LoadScene("Level");
     game.Seconds(0.5);
     for (int slot = 0; slot < 5; ++slot) game.Slot(slot).TrySpawnTool(1 + slot);
-    game.Frames(2);
+    ASSERT_TRUE(Tap("UI/HUD/Settings/Gear")["ok"]);  // the switches unfold, to be measured open
+    game.Seconds(1.0);
+    ASSERT_GT(ScreenRectOf("UI/HUD/Settings/Row").width, 300.0f);
     for (const glm::ivec2 size : kSizes) {
         engine::Screen::SetSize(size);
         game.Frames(2);

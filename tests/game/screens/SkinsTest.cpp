@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/ui/MeshRenderer.h"
 #include "game/mining/SkinInfo.h"
 #include "game/mining/Tool.h"
 #include "game/mining/ToolsController.h"
+#include "game/screens/SkinsPage.h"
 
 namespace {
 
@@ -94,7 +96,17 @@ TEST_F(Skins, ASkinIsUnlockedByItsAdsWornByEveryMinerAndKeptAcrossARestart) {
         ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", "UI/NewSkinPanel/Card/CloseButton"}})["ok"]);
         EXPECT_FALSE(game.Active("UI/NewSkinPanel"));
 
+        engine::GameObject* pageObject = game.runtime->Engine().Find(kPage);
+        auto* page = pageObject ? pageObject->GetComponent<game::SkinsPage>() : nullptr;
+        engine::Animator* preview = page ? page->selectedPreviewModelAnimator.Get() : nullptr;
+        ASSERT_NE(preview, nullptr);
+        auto spinning = [preview] {
+            return preview->GetCurrentAnimatorStateInfo().IsName("Spin") || preview->GetNextAnimatorStateInfo().IsName("Spin");
+        };
+        EXPECT_FALSE(spinning()) << "the spin at the page's set-up is long over";
         ASSERT_TRUE(game.Send({{"cmd", "tap"}, {"path", kSunny}})["ok"]);
+        game.Send({{"cmd", "step"}, {"frames", 3}});
+        EXPECT_TRUE(spinning()) << "the preview spins for the chosen skin, the game frozen or not";
         sunny = game.Level().Settings()->CurrentSkin;
         ASSERT_EQ(sunny->Name(), "SkinSunny");
         EXPECT_TRUE(Component(game, kSunny, "BuySkinButton")["selected"].get<bool>());

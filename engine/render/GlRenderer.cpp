@@ -508,7 +508,7 @@ protected:
         const glm::vec3 c = position + glm::vec3(0.0f, 0.01f, 0.0f);
         const glm::vec3 x(radius, 0.0f, 0.0f), z(0.0f, 0.0f, radius);
         const glm::vec4 color(0.05f, 0.04f, 0.08f, alpha);
-        BeginCanvasItem(0, 0, CanvasGroup::ShadowDisc);
+        BeginCanvasItem(0, 0, CanvasGroup::ShadowDisc, kFeatureQuads);
         const glm::vec3 corners[4] = {c - x - z, c + x - z, c + x + z, c - x + z};
         PushQuad(corners, glm::vec2(0.0f), glm::vec2(1.0f), color, kModeSoftDot, {});
         ++FrameStats().quads;
@@ -520,7 +520,7 @@ protected:
         const GLuint texture = sprite && sprite->texture ? TextureFor(*sprite->texture) : dotTexture_;
         const glm::vec2 uv0 = sprite ? sprite->uvMin : glm::vec2(0.0f);
         const glm::vec2 uv1 = sprite ? sprite->uvMax : glm::vec2(1.0f);
-        const std::uint32_t batch = BeginCanvasItem(texture, 0, CanvasGroup::Transparent);
+        const std::uint32_t batch = BeginCanvasItem(texture, 0, CanvasGroup::Transparent, kFeatureQuads);
         QuadExtras extras;
         extras.additive = settings.blend == ParticleBlend::Additive;
         for (const Particle& p : system.Particles()) {
@@ -690,8 +690,9 @@ private:
         return std::isfinite(depth) ? depth : 0.0f;
     }
 
-    // Starts (or continues) a canvas batch that can take the given textures (0: any).
-    std::uint32_t BeginCanvasItem(GLuint spriteTexture, GLuint glyphTexture, CanvasGroup group) {
+    // Starts (or continues) a canvas batch that can take the given textures (0: any) and what the
+    // item needs of the shader (CanvasFeature bits).
+    std::uint32_t BeginCanvasItem(GLuint spriteTexture, GLuint glyphTexture, CanvasGroup group, std::uint8_t features) {
         const std::uint32_t pass = CurrentPass();
         const int clip = group == CanvasGroup::Screen ? currentClip_ : -1;
         const auto quadCount = static_cast<std::uint32_t>(vertices_.size() / 4);
@@ -701,7 +702,12 @@ private:
             const bool contiguous = last.firstQuad + last.quadCount == quadCount;
             const bool texturesFit = (spriteTexture == 0 || last.spriteTexture == 0 || last.spriteTexture == spriteTexture) &&
                                      (glyphTexture == 0 || last.glyphTexture == 0 || last.glyphTexture == glyphTexture);
-            if (contiguous && last.pass == pass && last.clip == clip && texturesFit) {
+            // Text and shapes (fills, rounded corners) never share a batch: the variant with both
+            // would run both for every pixel of either, and software GL pays for each pixel far
+            // more than for a draw call.
+            const std::uint8_t both = last.features | features;
+            const bool variantFits = !((both & kFeatureText) && (both & kFeatureShapes));
+            if (contiguous && last.pass == pass && last.clip == clip && texturesFit && variantFits) {
                 if (spriteTexture) last.spriteTexture = spriteTexture;
                 if (glyphTexture) last.glyphTexture = glyphTexture;
                 return static_cast<std::uint32_t>(batches_.size() - 1);
@@ -743,7 +749,10 @@ private:
     void EmitQuad(const UiQuad& quad, const glm::mat4& toTarget, CanvasGroup group) {
         const Sprite* sprite = quad.sprite && quad.sprite->texture ? quad.sprite : nullptr;
         const GLuint texture = sprite ? TextureFor(*sprite->texture) : 0;
-        BeginCanvasItem(texture, 0, group);
+        const bool fills = quad.fill != FillMethod::None && quad.fillAmount < 1.0f;
+        const bool sliced = quad.sliced && sprite && sprite->HasBorder();
+        const bool shapes = !sliced && (fills || quad.cornerRadius > 0.0f);
+        BeginCanvasItem(texture, 0, group, shapes ? kFeatureQuads | kFeatureShapes : kFeatureQuads);
         const Rect& r = quad.rect;
         const auto place = [&](float x, float y) { return glm::vec3(toTarget * glm::vec4(x, y, 0.0f, 1.0f)); };
         const int mode = sprite ? kModeSprite : kModePlain;
@@ -851,7 +860,7 @@ private:
                 ++FrameStats().glyphs;
             });
         };
-        BeginCanvasItem(0, slot->texture, group);
+        BeginCanvasItem(0, slot->texture, group, kFeatureText);
         const bool shadow = style.shadowColor.a > 0.0f && (style.shadowOffset.x != 0.0f || style.shadowOffset.y != 0.0f);
         if (shadow) {
             glm::vec4 shadowOutline = style.shadowColor;

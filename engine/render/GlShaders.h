@@ -131,13 +131,15 @@ layout(location = 5) in vec4 aFill;
 layout(location = 6) in vec4 aParams;
 layout(location = 7) in vec3 aShape;
 uniform mat4 uMatrix;
+// Everything but the texture and local coordinates is the same at a quad's four corners: flat
+// values cost the software rasteriser nothing per pixel, interpolated ones cost every pixel.
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vColor2;
+flat out vec4 vColor;
+flat out vec4 vColor2;
 out vec2 vLocal;
-out vec4 vFill;
-out vec4 vParams;
-out vec3 vShape;
+flat out vec4 vFill;
+flat out vec4 vParams;
+flat out vec3 vShape;
 void main() {
     gl_Position = uMatrix * vec4(aPosition, 1.0);
     vUv = aUv;
@@ -154,12 +156,12 @@ void main() {
 // leaves out everything but text. A batch uses the smallest variant that covers what it holds.
 inline constexpr const char* kCanvasFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vColor2;
+flat in vec4 vColor;
+flat in vec4 vColor2;
 in vec2 vLocal;
-in vec4 vFill;    // method, origin, amount, clockwise
-in vec4 vParams;  // mode (0 sprite, 1 text, 2 plain, 3 soft dot), additive, text outline edge
-in vec3 vShape;   // rect width, height, corner radius (local units)
+flat in vec4 vFill;    // method, origin, amount, clockwise
+flat in vec4 vParams;  // mode (0 sprite, 1 text, 2 plain, 3 soft dot), additive, text outline edge
+flat in vec3 vShape;   // rect width, height, corner radius (local units)
 uniform sampler2D uSprite;  // premultiplied
 uniform sampler2D uGlyphs;  // signed distance, edge at 128/255
 out vec4 outColor;

@@ -44,7 +44,7 @@ int runLoop(Runtime& runtime, bool measureBoot, std::chrono::steady_clock::time_
         }
         if (runtime.SimulatedClock()) continue;  // headless: as fast as it goes
         const int fps = e.TargetFrameRate() > 0 ? e.TargetFrameRate() : 60;
-        if (runtime.SwapPacesFrames(fps)) {
+        if (runtime.SwapPacesFrames()) {
             // Vsync already waited for the display; a second wait would miss the next refresh.
             next = clock::now();
             continue;
@@ -78,6 +78,8 @@ int Main(int argc, char** argv) {
                    "3D resolution as a fraction of the screen's, 0.25..1, the UI always sharp (default: chosen "
                    "for the machine, full on a GPU)")
         ->check(CLI::Range(0.25f, 1.0f));
+    bool noVsync = false;
+    cli.add_flag("--no-vsync", noVsync, "Windowed: do not wait for the display; the game's frame rate holds the pace");
     cli.add_flag("--offline", options.offline, "Reach no outside web service (the start-up takes its offline path)");
     bool measureBoot = false;
     cli.add_flag("--measure-boot", measureBoot,
@@ -110,6 +112,7 @@ int Main(int argc, char** argv) {
         ->check(CLI::Range(10.0, 240.0));
     CLI11_PARSE(cli, argc, argv);
     if (!dataDir.empty()) options.dataDir = dataDir;
+    options.vsync = !noVsync;
     options.assetCache = !noAssetCache;
     if (*seedOption) options.seed = seed;
     if (!window.empty()) ParseWindowSize(window, options.windowWidth, options.windowHeight);

@@ -181,6 +181,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
             windowOptions.height = options_.windowHeight;
         }
         windowOptions.fullscreen = options_.fullscreen;
+        windowOptions.vsync = options_.vsync;
         window_ = engine::Window::Create(windowOptions);
         if (!window_) engine::Log::Error("No window could be opened; the game runs without a picture.");
     }
@@ -253,11 +254,10 @@ void Runtime::Start() {
     }
 }
 
-bool Runtime::SwapPacesFrames(int framesPerSecond) const {
+bool Runtime::SwapPacesFrames() const {
     if (!window_ || window_->IsHeadless() || !window_->VsyncActive()) return false;
-    // An unknown refresh rate could be faster than the cap: the loop keeps its own pacing then.
-    const int refresh = window_->RefreshRate();
-    return refresh > 0 && refresh <= framesPerSecond;
+    // A minimised or hidden window's swap may return at once: the loop paces itself then.
+    return !window_->IsMinimized();
 }
 
 bool Runtime::LevelInteractive() {
@@ -269,7 +269,21 @@ bool Runtime::LevelInteractive() {
 }
 
 void Runtime::Frame() {
-    if (window_ && !window_->IsHeadless()) PumpWindowEvents(*engine_, *window_);
+    if (window_ && !window_->IsHeadless()) {
+        PumpWindowEvents(*engine_, *window_);
+        if (options_.vsync) {
+            // Every Nth refresh of a display faster than the game's frame rate, so frames stay
+            // evenly spaced instead of a timer and the display taking turns (the game sets its
+            // rate after the window opens; the window may move to another display).
+            const int fps = engine_->TargetFrameRate() > 0 ? engine_->TargetFrameRate() : 60;
+            const int interval = engine::VsyncInterval(window_->RefreshRate(), fps);
+            if (interval != swapInterval_) {
+                swapInterval_ = interval;
+                if (!window_->SetSwapInterval(interval))
+                    engine::Log::Warningf("Window: vsync every {} refreshes refused; the loop paces the frames", interval);
+            }
+        }
+    }
     engine_->Frame();
 }
 

@@ -62,6 +62,9 @@ struct Options {
     // UI always at full resolution. 0 lets the renderer choose: full on a GPU and for headless
     // screenshots, about 540×960 pixels of 3D on software GL in a window.
     float renderScale = 0.0f;
+    // Windowed: frames wait for the display (every Nth refresh, keeping near the game's frame
+    // rate on a faster display); off, the loop holds the game's frame rate by itself.
+    bool vsync = true;
 };
 
 // Reads "WxH" (e.g. "1080x2400") into the two sizes; false, with the sizes untouched, for anything
@@ -90,9 +93,9 @@ public:
     engine::KeyValueStore& Store() { return *store_; }
     // The simulated clock of a headless run; nullptr in a windowed run.
     engine::SimulatedClock* SimulatedClock() { return simulatedClock_; }
-    // Whether the window's buffer swap already holds frames to `framesPerSecond` or fewer (vsync
-    // on a display no faster than that), so the loop must not wait on top of it.
-    bool SwapPacesFrames(int framesPerSecond) const;
+    // Whether the window's buffer swap already paces the frames (vsync on a shown window), so the
+    // loop must not wait on top of it; it then holds them near the game's frame rate.
+    bool SwapPacesFrames() const;
     const Options& GetOptions() const { return options_; }
     // The cache of generated assets this game reads and fills; nullptr without one.
     const engine::AssetCache* GeneratedAssetCache() const { return assetCache_.get(); }
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     engine::SimulatedClock* simulatedClock_ = nullptr;
     bool quitSent_ = false;
+    int swapInterval_ = -1;  // the vsync interval asked of the window, -1 not yet
 };
 
 }  // namespace app

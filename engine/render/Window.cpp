@@ -1,5 +1,7 @@
 #include "engine/render/Window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <SDL2/SDL.h>
@@ -9,6 +11,11 @@
 #include "engine/render/DriverAllocations.h"
 
 namespace engine {
+
+int VsyncInterval(int refreshHz, int framesPerSecond) {
+    if (refreshHz <= 0 || framesPerSecond <= 0) return 1;
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(refreshHz) / framesPerSecond)));
+}
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     const detail::DriverAllocationsNotLeaks driverScope;
@@ -89,10 +96,12 @@ glm::vec2 Window::WindowToScreen(glm::vec2 windowPoint) const {
     return {windowPoint.x * scale.x, drawable.y - windowPoint.y * scale.y};
 }
 
-bool Window::SetVsync(bool on) {
-    if (!on) return SDL_GL_SetSwapInterval(0) == 0;
+bool Window::SetVsync(bool on) { return SetSwapInterval(on ? 1 : 0); }
+
+bool Window::SetSwapInterval(int refreshes) {
+    if (refreshes <= 0) return SDL_GL_SetSwapInterval(0) == 0;
     // Adaptive vsync first (late frames tear instead of halving the rate), then plain.
-    return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    return SDL_GL_SetSwapInterval(-refreshes) == 0 || SDL_GL_SetSwapInterval(refreshes) == 0;
 }
 
 bool Window::VsyncActive() const { return !headless_ && SDL_GL_GetSwapInterval() != 0; }
@@ -107,6 +116,10 @@ int Window::RefreshRate() const {
 bool Window::SetFullscreen(bool on) {
     if (headless_) return false;
     return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool Window::IsMinimized() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }

@@ -18,6 +18,11 @@ struct SDL_Window;
 
 namespace engine {
 
+// The swap interval that holds vsync'd frames near `framesPerSecond` without uneven pacing: a
+// frame every N refreshes, N the whole number nearest refreshHz / framesPerSecond, at least 1.
+// An unknown refresh rate (0) or no cap (0) gives 1: every refresh.
+int VsyncInterval(int refreshHz, int framesPerSecond);
+
 struct WindowOptions {
     std::string title = "Gravelorn";
     int width = 540;   // points
@@ -44,6 +49,9 @@ public:
 
     // False when the driver refuses the setting (vsync is a request, not a promise).
     bool SetVsync(bool on);
+    // Vsync showing a frame every `refreshes` refreshes (0: off); adaptive where the driver has
+    // it (a late frame tears instead of waiting for the next refresh). False when refused.
+    bool SetSwapInterval(int refreshes);
     // Whether buffer swaps wait for the display (as the driver reports it).
     bool VsyncActive() const;
     // The display's refresh rate in Hz, 0 when unknown.
@@ -51,6 +59,8 @@ public:
     // Fills the desktop or goes back to a window; false when the driver refuses.
     bool SetFullscreen(bool on);
     bool IsFullscreen() const;
+    // Minimised or hidden: nothing is shown, and a swap may not wait for the display.
+    bool IsMinimized() const;
     void SetTitle(const std::string& title);
     void MakeCurrent();
     void Swap();

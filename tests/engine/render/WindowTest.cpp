@@ -1,4 +1,5 @@
-// The window's fullscreen switch and vsync report (skipped where no GL window can be had).
+// The window's fullscreen switch and vsync report (skipped where no GL window can be had), and
+// the vsync interval that keeps frames even on a display faster than the game's frame rate.
 #include <gtest/gtest.h>
 
 #include "engine/render/Window.h"
@@ -28,6 +29,18 @@ TEST(Window, FullscreenSwitchesBothWaysAndAHeadlessWindowRefusesIt) {
     EXPECT_FALSE(offscreen->IsFullscreen()) << "a headless window ignores the option";
     EXPECT_FALSE(offscreen->SetFullscreen(true));
     EXPECT_FALSE(offscreen->VsyncActive()) << "nothing waits for a display nobody sees";
+}
+
+TEST(Window, VsyncIntervalKeepsFramesEvenAndNearTheFrameRate) {
+    const struct {
+        int refresh, fps, interval;
+    } cases[] = {
+        {60, 60, 1},  {75, 60, 1},   {120, 60, 2}, {144, 60, 2},  // 72 frames a second, evenly
+        {165, 60, 3}, {240, 60, 4},  {30, 60, 1},  // a slow display: every refresh
+        {144, 30, 5}, {0, 60, 1},    {144, 0, 1},  // unknown refresh, no frame rate: every refresh
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::VsyncInterval(c.refresh, c.fps), c.interval) << c.refresh << " Hz at " << c.fps;
 }
 
 }  // namespace

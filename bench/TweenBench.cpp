@@ -1,8 +1,10 @@
 // The tween manager's per-frame cost: 10,000 float tweens stepped together (reported as time per
-// tween per frame), a frame that also creates and finishes tweens, and looping sequences. Each
-// reports heap allocations per frame, which must be 0 once the pool has grown.
+// tween per frame) beside a plain loop doing the same easing and interpolation, a frame that also
+// creates and finishes tweens, and looping sequences. Each reports heap allocations per frame,
+// which must be 0 once the pool has grown.
 #include "AllocCounter.h"
 
+#include "engine/tween/Easing.h"
 #include "engine/tween/TweenManager.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +43,37 @@ void BM_Tween_Step10kFloats(benchmark::State& state) {
     ReportPerFrame(state, before, kTweens);
 }
 BENCHMARK(BM_Tween_Step10kFloats);
+
+// The same motion without the manager, the yardstick for the one above (run together, so their
+// ratio comes from one sitting): 10,000 floats going back and forth between 0 and 1 over the same
+// lengths, eased by the same curve (the tweens' default, through the same Evaluate), interpolated
+// the same way and written straight into the array.
+void BM_Tween_PlainLoop10kFloats(benchmark::State& state) {
+    constexpr int kFloats = 10000;
+    const engine::Ease ease = engine::kDefaultEase;
+    const float overshoot = engine::DefaultOvershoot(ease), period = engine::DefaultPeriod(ease);
+    std::vector<float> values(kFloats, 0.f), from(kFloats, 0.f), to(kFloats, 1.f), duration(kFloats), time(kFloats, 0.f);
+    std::vector<unsigned char> back(kFloats, 0);
+    for (int i = 0; i < kFloats; ++i) duration[static_cast<std::size_t>(i)] = 0.5f + 0.001f * static_cast<float>(i % 500);
+    const std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kFloats; ++i) {
+            float t = time[i] + kFrame;
+            if (t >= duration[i]) {
+                t -= duration[i];
+                back[i] = static_cast<unsigned char>(!back[i]);
+            }
+            time[i] = t;
+            const float inner = back[i] ? duration[i] - t : t;
+            const float e = engine::Evaluate(ease, inner / duration[i], overshoot, period);
+            values[i] = from[i] * (1.f - e) + to[i] * e;
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerFrame(state, before, kFloats);
+}
+BENCHMARK(BM_Tween_PlainLoop10kFloats);
 
 // A busy UI frame: 100 short tweens start and 100 finish every frame, 2,000 stay running.
 void BM_Tween_CreateAndFinishPerFrame(benchmark::State& state) {

@@ -39,6 +39,8 @@ public:
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;
     const std::string& TypeName() const { return *typeName_; }
+    // A screen UI component (a UiComponent, engine/ui): the UI walks test this, not the type.
+    bool IsScreenUi() const { return screenUi_; }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

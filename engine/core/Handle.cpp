@@ -10,18 +10,25 @@ const std::unordered_map<std::uint64_t, HandleId>* RefRemap::active = nullptr;
 
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-    bool dead = false;
-    bool used = false;
-};
+using handle_detail::Slot;
 
 struct Table {
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays null
     std::vector<std::uint32_t> free;
     std::deque<HandleId> reservedForCopy;
     std::size_t live = 0;
+    Table() { Publish(); }
+    ~Table() {  // objects outliving the table (other statics at exit) read as gone
+        handle_detail::slotData = nullptr;
+        handle_detail::slotCount = 0;
+    }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    // After every growth of `slots`: the inline lookups read the new storage.
+    void Publish() {
+        handle_detail::slotData = slots.data();
+        handle_detail::slotCount = static_cast<std::uint32_t>(slots.size());
+    }
 };
 
 Table& table() {
@@ -38,6 +45,7 @@ HandleId take() {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        t.Publish();
     }
     Slot& s = t.slots[index];
     s.used = true;
@@ -85,14 +93,6 @@ void HandleTable::Release(HandleId id) {
     if (s.generation == 0) s.generation = 1;
     t.free.push_back(id.index);
     --t.live;
-}
-
-Object* HandleTable::Resolve(HandleId id) {
-    const Table& t = table();
-    if (!id || id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    if (s.generation != id.generation || s.dead) return nullptr;
-    return s.object;
 }
 
 Object* HandleTable::ResolveIncludingDead(HandleId id) {

@@ -24,6 +24,19 @@ struct HandleId {
 
 class Object;
 
+namespace handle_detail {
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+    bool dead = false;
+    bool used = false;
+};
+// The table's slots as Handle.cpp last grew them, so lookups (every Ref read, every IsAlive)
+// are inline loads instead of calls.
+inline const Slot* slotData = nullptr;
+inline std::uint32_t slotCount = 0;
+}  // namespace handle_detail
+
 // The slot table. Slots are reused with a bumped generation, so stale handles never alias.
 class HandleTable {
 public:
@@ -35,7 +48,12 @@ public:
     static void PushReservedForCopy(HandleId id);
     static void MarkDead(HandleId id);  // reads as gone at once; memory is freed later
     static void Release(HandleId id);
-    static Object* Resolve(HandleId id);  // nullptr when dead, released or null
+    // nullptr when dead, released or null.
+    static Object* Resolve(HandleId id) {
+        if (id.index == 0 || id.index >= handle_detail::slotCount) return nullptr;
+        const handle_detail::Slot& s = handle_detail::slotData[id.index];
+        return s.generation == id.generation && !s.dead ? s.object : nullptr;
+    }
     // Like Resolve, but also finds objects that are destroyed and waiting for the frame's end.
     static Object* ResolveIncludingDead(HandleId id);
     static std::size_t LiveCount();

@@ -185,6 +185,16 @@ bool RectTransform::ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local) 
     return ui_detail::ScreenToLocal(LocalToScreenMatrix(), screen, local);
 }
 
+bool RectTransform::ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local, Rect& localRect) const {
+    if (!gameObject()) {
+        localRect = LocalRect();
+        return ui_detail::ScreenToLocal(glm::mat3(1.0f), screen, local);
+    }
+    const ui_detail::NodeFrame f = ui_detail::ComputeFrame(*gameObject());
+    localRect = Rect{-pivot_.x * f.size.x, -pivot_.y * f.size.y, f.size.x, f.size.y};
+    return ui_detail::ScreenToLocal(f.toScreen, screen, local);
+}
+
 bool RectTransform::ContainsScreenPoint(glm::vec2 screen) const {
     if (!gameObject()) return false;
     const ui_detail::NodeFrame f = ui_detail::ComputeFrame(*gameObject());

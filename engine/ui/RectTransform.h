@@ -75,6 +75,8 @@ public:
     glm::vec2 ScreenCenter() const;
     // False when the element is scaled to nothing (no inverse).
     bool ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local) const;
+    // Both of the above from one look at the hierarchy: the point in own space and LocalRect().
+    bool ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local, Rect& localRect) const;
     bool ContainsScreenPoint(glm::vec2 screen) const;
     // Moves the element (through its anchored position) so that its pivot sits on the point.
     void SetPivotScreenPosition(glm::vec2 screen);

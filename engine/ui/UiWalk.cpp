@@ -1,9 +1,7 @@
 #include "engine/ui/UiWalk.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -17,26 +15,6 @@
 namespace engine::ui_detail {
 
 // ==== Lookups ===================================================================================
-
-UiComponent* AsUi(Component* component) {
-    // Keyed by the engine's interned type name, one entry per component class; a small
-    // direct-mapped cache in front of the map answers the walk's repeated questions in a few
-    // instructions.
-    struct Slot {
-        const std::string* type = nullptr;
-        bool isUi = false;
-    };
-    static std::array<Slot, 64> cache;
-    static std::unordered_map<const std::string*, bool> known;
-    const std::string* type = &component->TypeName();
-    Slot& slot = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) & (cache.size() - 1)];
-    if (slot.type != type) {
-        auto it = known.find(type);
-        if (it == known.end()) it = known.emplace(type, dynamic_cast<UiComponent*>(component) != nullptr).first;
-        slot = Slot{type, it->second};
-    }
-    return slot.isUi ? static_cast<UiComponent*>(component) : nullptr;
-}
 
 RectTransform* FindRect(const GameObject& object) { return FindUi<RectTransform>(object, ui_role::kRect); }
 Canvas* FindCanvas(const GameObject& object) { return FindUi<Canvas>(object, ui_role::kCanvas); }

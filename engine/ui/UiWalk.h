@@ -24,8 +24,10 @@ class Transform;
 
 namespace ui_detail {
 
-// The component as a UI component, or nullptr; the answer is cached per component type.
-UiComponent* AsUi(Component* component);
+// The component as a UI component, or nullptr (only UiComponent marks itself as screen UI).
+inline UiComponent* AsUi(Component* component) {
+    return component->IsScreenUi() ? static_cast<UiComponent*>(component) : nullptr;
+}
 
 // The first live component of `object` carrying all of `roles`, as T (the class those roles mark).
 template <class T>

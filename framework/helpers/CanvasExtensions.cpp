@@ -20,8 +20,8 @@ std::optional<glm::vec3> GetAnchorFromWorldPosition(glm::vec3 worldPosition, con
     const engine::RectTransform* parentRect = parent ? parent->Owner()->GetComponent<engine::RectTransform>() : nullptr;
     if (!parentRect) return std::nullopt;
     glm::vec2 local{0.0f};
-    if (!parentRect->ScreenPointToLocalPoint({screen->x, screen->y}, local)) return std::nullopt;
-    const engine::Rect area = parentRect->LocalRect();
+    engine::Rect area;
+    if (!parentRect->ScreenPointToLocalPoint({screen->x, screen->y}, local, area)) return std::nullopt;
     if (area.width <= 0.0f || area.height <= 0.0f) return std::nullopt;
     return glm::vec3((local.x - area.x) / area.width, (local.y - area.y) / area.height, screen->z);
 }

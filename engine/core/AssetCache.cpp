@@ -159,7 +159,7 @@ bool AssetCache::Store(std::string_view name, std::string_view payload) const {
         error = "cannot replace " + target.string() + " (" + ec.message() + ")";
     }
     std::filesystem::remove(temporary, ec);
-    Log::Warningf("Asset cache: {}; the asset is made again next time.", error);
+    if (!reported_.exchange(true)) Log::Warningf("Asset cache: {}; the asset is made again next time.", error);
     return false;
 }
 

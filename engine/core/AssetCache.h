@@ -6,8 +6,9 @@
 // the generators' sources), so a cache written by another build never answers. A missing,
 // damaged, truncated or foreign entry reads as absent: the caller makes the asset again and
 // stores it, which overwrites the bad file. Reading never throws and never blocks on a special
-// file; the first bad entry is named in one log line, the rest are rebuilt silently. Writing
-// leaves a disk with less than 64 MiB free alone (the saves need it more), with one log line.
+// file. Writing leaves a disk with less than 64 MiB free alone (the saves need it more). A cache
+// says at most one log line in its life: the first bad entry, a nearly full disk or a write the
+// disk refused; everything after that is made again silently.
 //
 // No cache is installed by default (tests that make assets directly never touch the disk); the
 // runtime installs one with `AssetCache::Scope` for the game's lifetime. Load and Store may be
@@ -31,7 +32,7 @@ public:
     // memory, valid during the call) and returns what `use` returns; false without calling it
     // when there is no entry to trust.
     bool Load(std::string_view name, const std::function<bool(std::string_view payload)>& use) const;
-    // Writes (or replaces) the entry; false when the disk is nearly full or refuses (a warning).
+    // Writes (or replaces) the entry; false when the disk is nearly full or refuses it.
     bool Store(std::string_view name, std::string_view payload) const;
 
     const std::filesystem::path& Folder() const { return folder_; }

@@ -124,6 +124,19 @@ TEST(AssetCache, LeavesANearlyFullDiskToTheSaves) {
     EXPECT_EQ(LoadText(cache, "atlas"), "<none>");
 }
 
+TEST(AssetCache, AFolderThatRefusesWritesCostsOneLineForEveryEntry) {
+    testsupport::TempDir dir;
+    testsupport::LogCapture log;
+    // A file where the cache folder should be: nothing can be written under it, as root too.
+    WriteAll(dir.Path() / "cache", "in the way");
+    const engine::AssetCache cache(dir.Path() / "cache", "1.0/abc");
+    EXPECT_FALSE(cache.Store("atlas", kPayload));
+    EXPECT_FALSE(cache.Store("sounds", kPayload));
+    EXPECT_FALSE(cache.Store("music", kPayload));
+    EXPECT_EQ(log.Lines().size(), 1u) << log.All();
+    EXPECT_EQ(LoadText(cache, "atlas"), "<none>");
+}
+
 TEST(AssetCache, ScopesInstallTheCurrentCacheAndNest) {
     engine::AssetCache outer("/nonexistent", "a"), inner("/nonexistent", "b");
     EXPECT_EQ(engine::AssetCache::Current(), nullptr);

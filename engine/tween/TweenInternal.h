@@ -170,8 +170,9 @@ enum CallbackBit : unsigned char {
 };
 
 // Laid out hot first: what every step reads fits the first cache line, the body follows, and what
-// only creation, sequences and callbacks need comes last.
-struct Slot {
+// only creation, sequences and callbacks need comes last. Slots start on a cache line, so a float
+// tween's step reads two lines, not three.
+struct alignas(64) Slot {
     std::uint32_t generation = 1;  // bumped at kill, so handles die at once
     std::uint32_t parent = kNoSlot;
     float duration = 0.f;  // one loop; a sequence's grows as items are placed

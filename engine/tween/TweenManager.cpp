@@ -108,7 +108,7 @@ void Prefetch(const tween_detail::Slot& s) {
 
 // Writes the value at eased progress `e` of loop `k` (k counts only for incremental loops).
 template <class T>
-void WriteValue(ValueBody<T>& b, bool snapping, float e, float k) {
+[[gnu::always_inline]] inline void WriteValue(ValueBody<T>& b, bool snapping, float e, float k) {
     T v;
     if constexpr (std::is_same_v<T, glm::quat>) {
         v = glm::slerp(b.from, b.to, e);
@@ -466,7 +466,8 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
             }
             if (s.paused || s.complete) continue;
             try {
-                StepRoot(entry.index, s.clock == TweenClock::Real ? unscaled : scaled);
+                const float dt = s.clock == TweenClock::Real ? unscaled : scaled;
+                if (!StepPlainFloat(entry.index, s, dt)) StepRoot(entry.index, dt);
             } catch (const std::exception& e) {
                 LogThrown(e.what());
                 if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
@@ -475,13 +476,37 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
                 if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
             }
         }
-        // Drop killed and nested entries, keeping creation order (in place: no allocation).
-        std::erase_if(active_, [this](const Entry& e) {
-            const Slot& s = At(e.index);
-            return !s.live || s.generation != e.generation || s.parent != kNoSlot;
-        });
+        // Drop killed and nested entries, keeping creation order (in place: no allocation). A
+        // step in which no top-level tween ended or went into a sequence has none to drop.
+        if (rootsLeft_) {
+            rootsLeft_ = false;
+            std::erase_if(active_, [this](const Entry& e) {
+                const Slot& s = At(e.index);
+                return !s.live || s.generation != e.generation || s.parent != kNoSlot;
+            });
+        }
     }
     stepping_ = false;
+}
+
+// The usual frame of the usual tween: a float somewhere inside its current loop, no delay, no
+// joint to handle. Does what StepRoot, MoveInner and Apply would, in the same order, without
+// the calls; false (nothing done) for every other case.
+[[gnu::always_inline]] inline bool TweenManager::StepPlainFloat(std::uint32_t index, Slot& s, float dt) {
+    if (s.delayLeft > 0.f || !s.started || s.rewindDue || !(s.duration > kInstant) || !(dt > 0.f) ||
+        !(dt < s.duration - s.local - kReach))
+        return false;
+    auto* plain = s.body.Get<ValueBody<float>>();
+    if (!plain) return false;
+    RootScope root(*this, index);
+    s.busy = true;
+    s.local += dt;
+    const float e = Evaluate(s.ease, InnerTime(s, s.local) / s.duration, s.overshoot, s.period);
+    WriteValue(*plain, s.snapping, e, s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f);
+    if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return true;
+    s.busy = false;
+    if (s.pending != PendingOp::None) RunPending(index);
+    return true;
 }
 
 void TweenManager::StepRoot(std::uint32_t index, float dt) {
@@ -907,7 +932,10 @@ void TweenManager::KillSlot(std::uint32_t index, bool callOnKill) {
     Slot& s = At(index);
     if (!s.live) return;
     Scope scope(*this);
-    if (s.parent == kNoSlot) --liveRoots_;
+    if (s.parent == kNoSlot) {
+        --liveRoots_;
+        rootsLeft_ = true;
+    }
     release_.push_back(index);
     MarkDead(index, callOnKill);
 }
@@ -1022,6 +1050,7 @@ void TweenManager::Place(TweenId sequence, float at, TweenId item) {
     it->delayLeft = 0.f;
     it->parent = sequence.index;
     --liveRoots_;
+    rootsLeft_ = true;
     MakeRoomForItem(*seq);
     const auto pos = std::upper_bound(seq->children.begin(), seq->children.end(), child.start,
                                       [](float start, const Child& c) { return start < c.start; });

@@ -138,6 +138,7 @@ private:
     template <class T>
     Tween CreatePunch(Getter<T> get, Setter<T> set, T punch, float duration, int vibrato, float elasticity);
 
+    bool StepPlainFloat(std::uint32_t index, Slot& s, float dt);
     void StepRoot(std::uint32_t index, float dt);
     void RunPending(std::uint32_t index);
     bool Start(std::uint32_t index);
@@ -184,6 +185,7 @@ private:
     int depth_ = 0;
     int silent_ = 0;  // > 0: callbacks are not called (rewinds, Goto)
     bool stepping_ = false;
+    bool rootsLeft_ = false;  // a top-level tween was killed or nested: `active_` has entries to drop
     Entry root_{tween_detail::kNoSlot, 0};
 };
 

@@ -11,7 +11,8 @@
 // process to read it).
 //
 // The window: a real one when DISPLAY is set (e.g. under Xvfb), else SDL's offscreen driver (EGL
-// on Mesa's software rasteriser, the present still blitting into the window's surface). Run with
+// on Mesa's software rasteriser; its surface is not a real window: a frame drawn straight into it
+// costs the heap a lot more than a real window's does, so read memory under X). Run with
 // LP_NUM_THREADS=<cores> when the process is pinned to fewer cores than the machine has.
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,25 @@ double ProcessCpuMs() {
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Resident MB of the GL driver's own libraries (Mesa's rasteriser and LLVM's code generator):
+// the part of the driver's memory that has a name in the process's map.
+double DriverLibrariesResidentMb() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool driver = false;
+    double kb = 0.0;
+    while (std::getline(smaps, line)) {
+        const std::string first = line.substr(0, line.find(' '));
+        if (first.find('-') != std::string::npos && first.find(':') == std::string::npos) {  // a mapping's header
+            driver = line.find("libLLVM") != std::string::npos || line.find("_dri.so") != std::string::npos ||
+                     line.find("libgallium") != std::string::npos || line.find("libglapi") != std::string::npos;
+        } else if (driver && line.rfind("Rss:", 0) == 0) {
+            kb += std::stod(line.substr(4));
+        }
+    }
+    return kb / 1024.0;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -150,6 +170,7 @@ void BM_WindowedMiningFrame(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(frames, 0.5);
     state.counters["p99_ms"] = Percentile(frames, 0.99);
     state.counters["peak_rss_mb"] = PeakResidentMb();
+    state.counters["driver_libs_rss_mb"] = DriverLibrariesResidentMb();
 }
 BENCHMARK(BM_WindowedMiningFrame)
     ->Args({1080, 1920, 0})

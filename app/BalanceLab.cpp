@@ -31,11 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder under the system's temporary directory, removed with its contents at scope end.
+// A folder under `parent` (the system's temporary directory unless given), removed with its
+// contents at scope end.
 class TemporaryFolder {
 public:
-    explicit TemporaryFolder(const char* prefix) {
-        std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    explicit TemporaryFolder(const char* prefix, const fs::path& parent = fs::temp_directory_path()) {
+        std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
         if (char* made = mkdtemp(pattern.data())) path_ = made;
     }
     ~TemporaryFolder() {
@@ -49,6 +50,17 @@ public:
 private:
     fs::path path_;
 };
+
+// Where the players' throw-away saves go: a memory-backed folder when the system has one, as the
+// game syncs its store to disk about once a simulated second and nobody needs these to survive a
+// power cut; else the temporary directory. A TMPDIR the caller set wins.
+fs::path savesParent() {
+    if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) return fs::temp_directory_path();
+    const fs::path memory = "/dev/shm";
+    std::error_code ec;
+    if (fs::is_directory(memory, ec) && access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+    return fs::temp_directory_path();
+}
 
 // One tuning the players run with, and where its report goes.
 struct Variant {
@@ -130,7 +142,7 @@ int playPlayer(const LabOptions& lab, const PlayerProfile& profile, const Varian
         log.flush();
     });
     if (variant.assets) engine::Assets::SetRoot(variant.assets->Path());
-    TemporaryFolder saves("gravelorn-lab");
+    TemporaryFolder saves("gravelorn-lab", savesParent());
     if (saves.Path().empty()) {
         engine::Log::Error("Balance lab: cannot make a temporary save folder.");
         return 2;
@@ -348,6 +360,9 @@ int RunBalanceLab(const LabOptions& lab) {
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = lab.jobs > 0 ? lab.jobs : cores;
+    // Made once here, the atlas, the sounds and the music are every player process's copy on fork,
+    // instead of each player making them again at its first cold start.
+    WarmUpGeneratedAssets();
     const auto failed = playAll(lab, *profile, variants, jobs);
 
     bool complete = true;

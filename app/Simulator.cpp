@@ -13,6 +13,7 @@
 
 #include "app/Automation.h"
 #include "app/Runtime.h"
+#include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -553,6 +554,10 @@ int RunSimulation(const Options& options, const SimulationOptions& sim) {
         }
     }
     return 0;
+}
+
+void WarmUpGeneratedAssets() {
+    const content::AssetWarmUp warmUp;  // its end waits for all three
 }
 
 }  // namespace app

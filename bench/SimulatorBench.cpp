@@ -1,6 +1,7 @@
 // The balance lab's worker: simulated seconds of play per real second for one scripted player on
 // one core (the lab runs one such worker per core), at the lab's frame rate (30, the default) and
-// for comparison at the game's own 60 and at 15. The run includes each session's cold start.
+// for comparison at the game's own 60 and at 15. The run includes each session's cold start; the
+// generated assets are made beforehand, as the lab makes them once before it starts its players.
 #include <benchmark/benchmark.h>
 
 #include "app/PlayerProfiles.h"
@@ -16,6 +17,7 @@ void BM_LabWorker(benchmark::State& state, const char* profileName) {
     const double frameRate = static_cast<double>(state.range(1));
     double gameSeconds = 0.0;
     engine::Log::SetEcho(false);
+    app::WarmUpGeneratedAssets();
     for (auto _ : state) {
         testsupport::TempDir dir("gravelorn-bench");
         app::Options options;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "BenchSupport.h"
 #include "content/mining/LevelScene.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -38,18 +39,7 @@ namespace {
 class MiningLevel {
 public:
     MiningLevel(float blockHealth, int levelIndex) {
-        previousStore_ = &engine::KeyValueStore::Current();
-        engine::KeyValueStore::SetCurrent(&store_);
-        previousTweens_ = engine::TweenManager::SetCurrent(&tweens_);
-        renderer_ = engine::CreateNullRenderer();
-        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::SimulatedClock>());
-        engine::Engine& e = *engine_;
-        engine::InstallPhysics(e);
-        engine::InstallEventSystem(e);
-        engine::InstallAnimation(e);
-        engine::InstallRendering(e, *renderer_);
-        engine::InstallTweenPhase(e, &tweens_);
-
+        engine::Engine& e = host_.Engine();
         // A silent registry takes the place of the boot's.
         engine::DontDestroyOnLoad(engine::GameObject::Create("SFXManager")->AddComponent<framework::SFXManager>()->gameObject());
         e.RunFrames(1);
@@ -64,28 +54,21 @@ public:
         });
         Reload();
     }
-    ~MiningLevel() {
-        engine_.reset();
-        engine::TweenManager::SetCurrent(previousTweens_);
-        engine::KeyValueStore::SetCurrent(previousStore_);
-        game::PrefsValueManager::ResetProcessState();
-        game::LevelManager::ResetProcessState();
-    }
 
     // A fresh load of the level with its five miners, past the spawn scale-ups.
     void Reload() {
-        store_.DeleteAll();
-        engine_->LoadScene("Level");
-        engine_->RunFrames(2);
+        host_.Store().DeleteAll();
+        host_.Engine().LoadScene("Level");
+        host_.Engine().RunFrames(2);
         game::ToolsController* tools = game::LevelManager::Instance()->GetToolsController();
         for (int i = 0; i < 5; ++i) tools->Tools()[static_cast<std::size_t>(i)]->TrySpawnTool(i + 1);
-        engine_->RunFrames(60);
+        host_.Engine().RunFrames(60);
     }
     bool BlocksLeft() const {
         const game::BlocksGroup* group = game::LevelManager::Instance()->CurrentBlocksGroup();
         return group && group->CurrentBlock();
     }
-    void Frame() { engine_->Frame(); }
+    void Frame() { host_.Engine().Frame(); }
     // Plays the stack to its end `times` over: the lists and pools that breaks use grow to their
     // steady size before anything is measured.
     void PlayThrough(int times) {
@@ -96,12 +79,7 @@ public:
     }
 
 private:
-    engine::KeyValueStore store_;
-    engine::TweenManager tweens_;
-    engine::KeyValueStore* previousStore_ = nullptr;
-    engine::TweenManager* previousTweens_ = nullptr;
-    std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<engine::Engine> engine_;
+    bench::HeadlessEngine host_;
     std::shared_ptr<game::LevelSettings> settings_;
 };
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "AllocCounter.h"
+#include "BenchSupport.h"
 #include "app/Runtime.h"
 #include "content/mining/LevelScene.h"
 #include "engine/core/Engine.h"
@@ -28,20 +29,12 @@
 
 namespace {
 
-bool InLevel(app::Runtime& runtime) {
-    if (runtime.Engine().ActiveScene().Name() != "Level") return false;
-    game::LevelManager* level = game::LevelManager::Instance();
-    if (!level || !level->CurrentBlocksGroup()) return false;
-    engine::GameObject* buy = runtime.Engine().Find("UI/HUD/BuyButton");
-    return buy && buy->ActiveInHierarchy();
-}
-
 // Frames until the level is interactive; false when it never gets there.
 bool RunToLevel(app::Runtime& runtime) {
     runtime.Start();
     for (int i = 0; i < 200'000; ++i) {
         runtime.Frame();
-        if (InLevel(runtime)) return true;
+        if (bench::InLevel(runtime)) return true;
     }
     return false;
 }

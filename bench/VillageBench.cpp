@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "BenchSupport.h"
 #include "content/audio/SoundSynth.h"
 #include "content/mining/LevelScene.h"
 #include "content/village/VillageScene.h"
@@ -42,18 +43,8 @@ namespace {
 class Village {
 public:
     Village() {
-        previousStore_ = &engine::KeyValueStore::Current();
-        engine::KeyValueStore::SetCurrent(&store_);
-        previousTweens_ = engine::TweenManager::SetCurrent(&tweens_);
-        renderer_ = engine::CreateNullRenderer();
-        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::SimulatedClock>());
-        engine::Engine& e = *engine_;
-        engine::InstallPhysics(e);
-        engine::InstallEventSystem(e);
-        engine::InstallAnimation(e);
-        engine::InstallRendering(e, *renderer_);
-        engine::InstallTweenPhase(e, &tweens_);
-        e.SetPhaseHook(engine::Phase::Audio, [this] { audio_.System().Advance(engine_->UnscaledDeltaTime()); });
+        engine::Engine& e = host_.Engine();
+        e.SetPhaseHook(engine::Phase::Audio, [this] { audio_.System().Advance(host_.Engine().UnscaledDeltaTime()); });
         // The audio services the boot makes (each keeps itself across scenes), and the footsteps.
         framework::RegisterFrameworkPrefabs();
         engine::GameObject::Create("TimeManager")->AddComponent<framework::TimeManager>();
@@ -67,40 +58,28 @@ public:
         engine::DontDestroyOnLoad(sfx->gameObject());
         e.RunFrames(1);
         for (const content::VillagePlan& plan : content::VillagePlans()) {
-            store_.SetInt(plan.name + "Point_Cost", 0);
-            store_.SetInt(plan.name + "_currentBlockIndex", 100000);
+            host_.Store().SetInt(plan.name + "Point_Cost", 0);
+            host_.Store().SetInt(plan.name + "_currentBlockIndex", 100000);
         }
         e.RegisterScene("VillageLevel", content::BuildVillageScene);
         e.LoadScene("VillageLevel");
         e.RunFrames(120);  // the villagers grow up and set off
-    }
-    ~Village() {
-        engine_.reset();
-        engine::TweenManager::SetCurrent(previousTweens_);
-        engine::KeyValueStore::SetCurrent(previousStore_);
-        game::PrefsValueManager::ResetProcessState();
-        game::LevelManager::ResetProcessState();
     }
 
     // The stick goes round a square: a second each east, north, west and south.
     void Frame() {
         static constexpr float kAxes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         const auto& axes = kAxes[(frame_++ / 60) % 4];
-        engine::Input& input = engine_->GetInput();
+        engine::Input& input = host_.Engine().GetInput();
         input.SetVirtualAxis("Horizontal", axes[0]);
         input.SetVirtualAxis("Vertical", axes[1]);
-        engine_->Frame();
+        host_.Engine().Frame();
     }
-    engine::Engine& Engine() { return *engine_; }
+    engine::Engine& Engine() { return host_.Engine(); }
 
 private:
-    engine::KeyValueStore store_;
-    engine::TweenManager tweens_;
     engine::ScopedAudioSystem audio_;
-    engine::KeyValueStore* previousStore_ = nullptr;
-    engine::TweenManager* previousTweens_ = nullptr;
-    std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<engine::Engine> engine_;
+    bench::HeadlessEngine host_;
     long frame_ = 0;
 };
 

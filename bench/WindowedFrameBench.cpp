@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/Runtime.h"
 #include "content/mining/LevelScene.h"
 #include "engine/core/Engine.h"
@@ -42,14 +43,6 @@
 #include "support/TempDir.h"
 
 namespace {
-
-bool InLevel(app::Runtime& runtime) {
-    if (runtime.Engine().ActiveScene().Name() != "Level") return false;
-    game::LevelManager* level = game::LevelManager::Instance();
-    if (!level || !level->CurrentBlocksGroup()) return false;
-    engine::GameObject* buy = runtime.Engine().Find("UI/HUD/BuyButton");
-    return buy && buy->ActiveInHierarchy();
-}
 
 void SpawnRow() {
     game::ToolsController* tools = game::LevelManager::Instance()->GetToolsController();
@@ -129,7 +122,7 @@ void BM_WindowedMiningFrame(benchmark::State& state) {
         bool ready = false;
         for (int i = 0; i < 20'000 && !ready; ++i) {
             runtime.Frame();
-            ready = InLevel(runtime);
+            ready = bench::InLevel(runtime);
         }
         if (!ready) {
             state.SkipWithError("the level never became interactive");

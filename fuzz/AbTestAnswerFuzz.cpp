@@ -1,10 +1,7 @@
 // The A/B-test service's answer, as a hostile network could send it, merged with a cache that
 // holds a configuration and a running test: the callback always runs and the cache stays JSON.
 #include "engine/core/Files.h"
-#include "engine/core/GameObject.h"
 #include "fuzz/FuzzSupport.h"
-#include "sdk/remoteconfig/LMCorvaneRC.h"
-#include "sdk/remoteconfig/LMRemoteConfig.h"
 #include "sdk/remoteconfig/RemoteConfigCache.h"
 
 namespace {
@@ -13,22 +10,10 @@ constexpr std::string_view kCache =
     R"({"":{},"base":{"type":"CONFIG","name":"base","params":{"int_delay":45}},)"
     R"("B":{"type":"ABTEST","name":"B","id":2,"endTs":"2099-01-01T00:00:00Z","params":{"gems_enabled":true}}})";
 
-sdk::LMCorvaneRC& Client() {
-    static sdk::LMCorvaneRC* client = [] {
-        fuzzing::Quiet();
-        fuzzing::DataFolder();
-        fuzzing::SimulatedEngine();
-        sdk::LMRemoteConfig::CreateValuesDictionary();
-        sdk::LMRemoteConfig::SetDefaultValues({{"int_delay", 60}, {"gems_enabled", false}, {"meta_type", 0}});
-        return engine::GameObject::Create("Client")->AddComponent<sdk::LMCorvaneRC>();
-    }();
-    return *client;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    sdk::LMCorvaneRC& client = Client();
+    sdk::LMCorvaneRC& client = fuzzing::RemoteConfigClient();
     fuzzing::WriteFile(sdk::RemoteConfigCache::CachePath(), kCache);
     engine::HttpResponse response;
     response.status = 200;

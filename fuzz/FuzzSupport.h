@@ -1,5 +1,5 @@
-// fuzz/FuzzSupport.h — what the fuzz targets share: a private data folder, a quiet log, and an
-// engine on the simulated clock for targets that need components.
+// fuzz/FuzzSupport.h — what the fuzz targets share: a private data folder, a quiet log, an
+// engine on the simulated clock for targets that need components, and the A/B-test client.
 #pragma once
 
 #include <stdlib.h>
@@ -17,6 +17,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
+#include "sdk/remoteconfig/LMCorvaneRC.h"
+#include "sdk/remoteconfig/LMRemoteConfig.h"
 
 namespace fuzzing {
 
@@ -57,6 +60,19 @@ inline void Quiet() { engine::Log::SetEcho(false); }
 inline engine::Engine& SimulatedEngine() {
     static engine::Engine* engine = new engine::Engine(std::make_unique<engine::SimulatedClock>(1.0 / 60.0));
     return *engine;
+}
+
+// One A/B-test client over the remote switches' defaults, made once per process.
+inline sdk::LMCorvaneRC& RemoteConfigClient() {
+    static sdk::LMCorvaneRC* client = [] {
+        Quiet();
+        DataFolder();
+        SimulatedEngine();
+        sdk::LMRemoteConfig::CreateValuesDictionary();
+        sdk::LMRemoteConfig::SetDefaultValues({{"int_delay", 60}, {"gems_enabled", false}, {"meta_type", 0}});
+        return engine::GameObject::Create("Client")->AddComponent<sdk::LMCorvaneRC>();
+    }();
+    return *client;
 }
 
 }  // namespace fuzzing

@@ -1,8 +1,8 @@
 // framework/prefs/DataManager.h — the data service: the open and protected stores, the map from
 // framework keys to the store that holds each, and the DataContainer of typed framework values.
 //
-// Game code reads framework values as DataManager::Instance()->GetDataContainer().Level() and
-// so on. Every getter reads the engine store and every setter writes it at once (no caching).
+// Game code reads framework values through GetDataContainer() of DataManager::Instance(), which
+// is null while no data service exists (game/mining/MiningServices.h's Data() checks it). Every getter reads the engine store and every setter writes it at once (no caching).
 // Booleans are kept as 1 / 0 and read as true for any non-zero integer.
 #pragma once
 

@@ -8,9 +8,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "framework/prefs/DataManager.h"
 #include "game/liveops/ABTestVariables.h"
 #include "game/mining/LevelManager.h"
+#include "game/mining/MiningServices.h"
 #include "platform/gameanalytics/GameAnalytics.h"
 #include "sdk/mediation/LMMediation.h"
 #include "sdk/mediation/LMMediationSdk.h"
@@ -31,11 +31,6 @@ sdk::LMMediationSdk* Mediation() { return sdk::LMSingleton<sdk::LMMediationSdk>:
 
 void SendAdEvent(GAAdAction action, GAAdType type, const std::string& placement) {
     platform::GameAnalytics::Current().AddAdEvent(action, type, AdsManager::kAdNetworkName, placement);
-}
-
-bool TutorialComplete() {
-    framework::DataManager* data = framework::DataManager::Instance();
-    return data && data->GetDataContainer().TutorialComplete();
 }
 
 }  // namespace

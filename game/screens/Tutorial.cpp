@@ -10,10 +10,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/helpers/CanvasExtensions.h"
-#include "framework/prefs/DataManager.h"
 #include "game/liveops/ABTestVariables.h"
 #include "game/liveops/AdsManager.h"
 #include "game/mining/LevelManager.h"
+#include "game/mining/MiningServices.h"
 #include "game/mining/PrefsValueManager.h"
 #include "game/mining/Tool.h"
 #include "game/mining/ToolsController.h"
@@ -22,11 +22,6 @@
 namespace game {
 
 namespace {
-
-framework::DataContainer* Data() {
-    framework::DataManager* data = framework::DataManager::Instance();
-    return data ? &data->GetDataContainer() : nullptr;
-}
 
 ToolsController* Tools() {
     LevelManager* level = LevelManager::Instance();

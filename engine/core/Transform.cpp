@@ -8,6 +8,10 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t lastStamp = 0;  // main thread only, like every transform
+}
+
 Transform* Transform::Parent() const {
     GameObject* p = owner_->Parent();
     return p ? &p->transform() : nullptr;
@@ -44,6 +48,7 @@ const Transform::WorldValues& Transform::World() const {
     }
     stale_ = false;
     inverseStale_ = true;
+    stamp_ = ++lastStamp;
     return world_;
 }
 

@@ -9,6 +9,8 @@
 // that compare both ways.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -66,6 +68,14 @@ public:
     // The parent changed (GameObject::SetParent): the world values here and below are stale.
     void MarkStale();
 
+    // A number that changes whenever the world values are worked out again (unique across all
+    // transforms), so whatever is derived from them can be kept while the number stays the same.
+    // Each read brings the world values up to date first.
+    std::uint64_t WorldStamp() const {
+        World();
+        return stamp_;
+    }
+
 private:
     struct WorldValues {
         glm::mat4 matrix{1.0f};
@@ -86,6 +96,7 @@ private:
     mutable WorldValues world_;
     mutable bool stale_ = true;
     mutable bool inverseStale_ = true;
+    mutable std::uint64_t stamp_ = 0;  // 0: never worked out
 };
 
 }  // namespace engine

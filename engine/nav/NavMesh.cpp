@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -24,6 +26,34 @@ float Octile(int dx, int dz) {
     const int a = std::abs(dx), b = std::abs(dz);
     return static_cast<float>(std::max(a, b) - std::min(a, b)) + kDiagonal * static_cast<float>(std::min(a, b));
 }
+
+// Everything a bake reads, in the order it reads it. Two bakes with equal inputs cast the same
+// rays against the same shapes and so find the same cells.
+class BakeInputs {
+public:
+    void Add(float v) { std::uint32_t bits; std::memcpy(&bits, &v, sizeof bits); words_.push_back(bits); }
+    void Add(std::uint32_t v) { words_.push_back(v); }
+    void Add(glm::vec2 v) { Add(v.x), Add(v.y); }
+    void Add(glm::vec3 v) { Add(v.x), Add(v.y), Add(v.z); }
+    bool operator==(const BakeInputs&) const = default;
+    bool Empty() const { return words_.empty(); }
+
+private:
+    std::vector<std::uint32_t> words_;
+};
+
+struct KeptBake {
+    BakeInputs inputs;
+    int walkableCount = 0;
+    std::vector<std::uint8_t> walkable;
+    std::vector<float> height;
+};
+
+std::vector<KeptBake>& KeptBakes() {  // main thread only, newest last
+    static std::vector<KeptBake> kept;
+    return kept;
+}
+constexpr std::size_t kKeptBakes = 4;
 
 std::vector<NavMeshSurface*>& Surfaces() {
     static std::vector<NavMeshSurface*> surfaces;
@@ -69,6 +99,50 @@ bool NavMesh::Bake(const NavMeshBuildSettings& settings) {
 
     const PhysicsWorld* world = PhysicsWorld::Current();
     if (!world) return true;
+    if (!FrameCaches::Enabled()) {
+        BakeCells(*world);
+        return true;
+    }
+    // The inputs: the settings, then every collider the rays and the capsule tests can meet, in
+    // the world's order (a query keeps the first 16 overlaps in that order), with its rank by
+    // age (equal ray distances are ordered by it).
+    BakeInputs inputs;
+    inputs.Add(settings.min), inputs.Add(settings.max), inputs.Add(settings.cellSize), inputs.Add(settings.agentRadius);
+    inputs.Add(settings.agentHeight), inputs.Add(settings.groundY), inputs.Add(settings.maxStep), inputs.Add(settings.layers);
+    std::vector<std::uint32_t> ages;
+    for (const Collider* c : world->colliders_)
+        if (c && c->IsAlive() && !c->isTrigger) ages.push_back(c->Handle().index);
+    std::sort(ages.begin(), ages.end());
+    for (const Collider* c : world->colliders_) {
+        if (!c || !c->IsAlive() || c->isTrigger) continue;
+        inputs.Add(static_cast<std::uint32_t>(std::lower_bound(ages.begin(), ages.end(), c->Handle().index) - ages.begin()));
+        inputs.Add(c->LayerBit());
+        inputs.Add(Moves(*c) ? 1u : 0u);
+        const physics_detail::WorldShape& shape = c->Shape();
+        inputs.Add(static_cast<std::uint32_t>(shape.kind));
+        inputs.Add(shape.center);
+        for (int i = 0; i < 3; ++i) inputs.Add(shape.axes[i]);
+        inputs.Add(shape.halfExtents), inputs.Add(shape.radius), inputs.Add(shape.p0), inputs.Add(shape.p1);
+    }
+    auto& kept = KeptBakes();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (!(it->inputs == inputs)) continue;
+        walkable_ = it->walkable;
+        height_ = it->height;
+        walkableCount_ = it->walkableCount;
+        std::rotate(it, it + 1, kept.end());  // the newest last
+        return true;
+    }
+    BakeCells(*world);
+    if (kept.size() == kKeptBakes) kept.erase(kept.begin());
+    kept.push_back({std::move(inputs), walkableCount_, walkable_, height_});
+    return true;
+}
+
+void NavMesh::BakeCells(const PhysicsWorld& worldRef) {
+    const PhysicsWorld* world = &worldRef;
+    const NavMeshBuildSettings& settings = settings_;
+    const int columns = columns_, rows = rows_;
     std::vector<RaycastHit> hits;
     PhysicsWorld::Penetration pushes[16];
     const float r = std::max(settings.agentRadius, 0.01f);
@@ -108,7 +182,6 @@ bool NavMesh::Bake(const NavMeshBuildSettings& settings) {
             ++walkableCount_;
         }
     }
-    return true;
 }
 
 int NavMesh::CellOf(glm::vec3 p) const {

@@ -12,7 +12,11 @@
 // free) and pulls the cell path taut into the few corners an agent walks between.
 //
 // Bake once when the scene's static colliders stand (NavMeshSurface does it before its first
-// frame); queries then allocate nothing beyond the caller's corner list growing.
+// frame); queries then allocate nothing beyond the caller's corner list growing. A scene loaded
+// again (the village at every visit) bakes the same colliders again: the process keeps its last
+// few bakes with a list of everything the bake reads (the settings, and every solid collider's
+// shape, layer, order and whether it moves), and a bake whose list matches, value for value,
+// takes the kept cells instead of casting its rays again.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +64,7 @@ public:
     bool Raycast(glm::vec3 from, glm::vec3 to) const;
 
 private:
+    void BakeCells(const class PhysicsWorld& world);
     int CellOf(glm::vec3 p) const;  // -1 outside the grid
     glm::vec3 CentreOf(int cell) const;
     bool Walkable(int cell) const { return cell >= 0 && walkable_[static_cast<std::size_t>(cell)] != 0; }

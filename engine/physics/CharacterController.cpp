@@ -32,6 +32,8 @@ WorldShape CharacterController::BuildShape() const {
     return physics_detail::CapsuleFromTransform(transform(), center, radius, height, 1);
 }
 
+Collider::ShapeInputs CharacterController::Inputs() const { return {center.x, center.y, center.z, radius, height}; }
+
 CollisionFlags CharacterController::Move(glm::vec3 delta) {
     flags_ = CollisionFlags::None;
     if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) {

@@ -51,6 +51,7 @@ public:
 
 protected:
     physics_detail::WorldShape BuildShape() const override;
+    ShapeInputs Inputs() const override;
 
 private:
     // Pushes the capsule (`base` as it stands at `origin`, moved to `position`) out of solid

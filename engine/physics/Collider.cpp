@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -50,12 +52,12 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Bounds Collider::bounds() const {
-    const physics_detail::Aabb box = physics_detail::ShapeAabb(BuildShape());
+    const physics_detail::Aabb box = physics_detail::ShapeAabb(Shape());
     return {(box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f};
 }
 
 glm::vec3 Collider::ClosestPoint(glm::vec3 position) const {
-    return physics_detail::ClosestPointOnShape(BuildShape(), position);
+    return physics_detail::ClosestPointOnShape(Shape(), position);
 }
 
 bool Collider::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit) const {
@@ -64,12 +66,29 @@ bool Collider::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
     const glm::vec3 dir = direction / length;
     float distance;
     glm::vec3 normal;
-    if (!physics_detail::RaycastShape(BuildShape(), origin, dir, maxDistance, distance, normal)) return false;
+    if (!physics_detail::RaycastShape(Shape(), origin, dir, maxDistance, distance, normal)) return false;
     hit.point = origin + dir * distance;
     hit.normal = normal;
     hit.distance = distance;
     hit.collider = const_cast<Collider*>(this);
     return true;
+}
+
+const WorldShape& Collider::Shape() const {
+    if (!FrameCaches::Enabled()) {
+        kept_.stamp = 0;
+        kept_.shape = BuildShape();
+        return kept_.shape;
+    }
+    const std::uint64_t stamp = transform().WorldStamp();
+    const ShapeInputs inputs = Inputs();
+    // Bit for bit: a size of -0 or NaN is not the same input as 0 or another NaN here.
+    if (kept_.stamp != stamp || std::memcmp(inputs.data(), kept_.inputs.data(), sizeof(ShapeInputs)) != 0) {
+        kept_.shape = BuildShape();
+        kept_.inputs = inputs;
+        kept_.stamp = stamp;
+    }
+    return kept_.shape;
 }
 
 void Collider::OnEnable() { PhysicsWorld::Ensure().Register(*this); }
@@ -96,6 +115,8 @@ WorldShape BoxCollider::BuildShape() const {
     return WorldShape::Box(t.TransformPoint(center), glm::mat3_cast(t.Rotation()), 0.5f * glm::abs(size) * scale);
 }
 
+Collider::ShapeInputs BoxCollider::Inputs() const { return {center.x, center.y, center.z, size.x, size.y, size.z}; }
+
 void BoxCollider::Inspect(nlohmann::json& out) const {
     Collider::Inspect(out);
     out["center"] = Vec(center);
@@ -106,6 +127,8 @@ WorldShape SphereCollider::BuildShape() const {
     const Transform& t = transform();
     return WorldShape::Sphere(t.TransformPoint(center), std::abs(radius) * MaxComponent(glm::abs(t.LossyScale())));
 }
+
+Collider::ShapeInputs SphereCollider::Inputs() const { return {center.x, center.y, center.z, radius}; }
 
 void SphereCollider::Inspect(nlohmann::json& out) const {
     Collider::Inspect(out);
@@ -128,6 +151,10 @@ WorldShape physics_detail::CapsuleFromTransform(const Transform& t, glm::vec3 ce
 
 WorldShape CapsuleCollider::BuildShape() const {
     return physics_detail::CapsuleFromTransform(transform(), center, radius, height, static_cast<int>(direction));
+}
+
+Collider::ShapeInputs CapsuleCollider::Inputs() const {
+    return {center.x, center.y, center.z, radius, height, static_cast<float>(static_cast<int>(direction))};
 }
 
 void CapsuleCollider::Inspect(nlohmann::json& out) const {

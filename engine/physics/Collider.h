@@ -13,6 +13,7 @@
 // push anything (see PhysicsWorld.h for the rules).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -64,7 +65,11 @@ public:
     bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit) const;
 
     // The shape in world space from the transform as it is now.
-    physics_detail::WorldShape ComputeWorldShape() const { return BuildShape(); }
+    physics_detail::WorldShape ComputeWorldShape() const { return Shape(); }
+    // The same, kept from the last call while neither the transform's world values nor the
+    // collider's own sizes changed (every physics step and query reads every collider's shape,
+    // and most colliders stand still). The reference lasts until the next call.
+    const physics_detail::WorldShape& Shape() const;
     bool IsRegistered() const { return link_.slot >= 0; }
 
     void Inspect(nlohmann::json& out) const override;
@@ -75,9 +80,23 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     virtual physics_detail::WorldShape BuildShape() const = 0;
+    // The collider's own numbers its shape is made of (the transform aside), to tell when a kept
+    // shape is stale; unused places stay zero.
+    using ShapeInputs = std::array<float, 8>;
+    virtual ShapeInputs Inputs() const = 0;
 
 private:
     friend class PhysicsWorld;
+    // The kept shape; a copied collider starts without one.
+    struct KeptShape {
+        physics_detail::WorldShape shape;
+        ShapeInputs inputs{};
+        std::uint64_t stamp = 0;  // the transform's world stamp it was made from; 0: none
+        KeptShape() = default;
+        KeptShape(const KeptShape&) {}
+        KeptShape& operator=(const KeptShape&) { return *this; }
+    };
+    mutable KeptShape kept_;
     // World bookkeeping; a copied collider starts unregistered.
     struct Link {
         int slot = -1;
@@ -101,6 +120,7 @@ public:
 
 protected:
     physics_detail::WorldShape BuildShape() const override;
+    ShapeInputs Inputs() const override;
 };
 
 class SphereCollider : public Collider {
@@ -111,6 +131,7 @@ public:
 
 protected:
     physics_detail::WorldShape BuildShape() const override;
+    ShapeInputs Inputs() const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -124,6 +145,7 @@ public:
 
 protected:
     physics_detail::WorldShape BuildShape() const override;
+    ShapeInputs Inputs() const override;
 };
 
 namespace physics_detail {

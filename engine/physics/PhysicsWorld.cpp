@@ -378,7 +378,7 @@ void PhysicsWorld::CacheShapes() {
         Collider* c = colliders_[i];
         entry.valid = c && c->IsAlive();
         if (!entry.valid) continue;
-        entry.shape = c->BuildShape();
+        entry.shape = c->Shape();
         entry.aabb = physics_detail::ShapeAabb(entry.shape);
         entry.body = c->link_.body;
         entry.mover = entry.body != nullptr || dynamic_cast<CharacterController*>(c) != nullptr;
@@ -634,7 +634,7 @@ bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
         if (!c || !c->IsAlive() || (c->LayerBit() & layerMask) == 0 || (c->isTrigger && !includeTriggers)) continue;
         float distance;
         glm::vec3 normal;
-        if (!physics_detail::RaycastShape(c->BuildShape(), origin, dir, best, distance, normal)) continue;
+        if (!physics_detail::RaycastShape(c->Shape(), origin, dir, best, distance, normal)) continue;
         if (found && distance >= hit.distance) continue;
         found = true;
         best = distance;
@@ -656,7 +656,7 @@ std::size_t PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, floa
         if (!c || !c->IsAlive() || (c->LayerBit() & layerMask) == 0 || (c->isTrigger && !includeTriggers)) continue;
         float distance;
         glm::vec3 normal;
-        if (!physics_detail::RaycastShape(c->BuildShape(), origin, dir, maxDistance, distance, normal)) continue;
+        if (!physics_detail::RaycastShape(c->Shape(), origin, dir, maxDistance, distance, normal)) continue;
         RaycastHit hit;
         hit.point = origin + dir * distance;
         hit.normal = normal;
@@ -680,7 +680,7 @@ std::size_t PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vec
         if (!c || !c->IsAlive() || (c->LayerBit() & layerMask) == 0 || (c->isTrigger && !includeTriggers)) continue;
         glm::vec3 n;
         float depth;
-        if (physics_detail::ComputePenetration(probe, c->BuildShape(), n, depth)) out.push_back(c);
+        if (physics_detail::ComputePenetration(probe, c->Shape(), n, depth)) out.push_back(c);
     }
     return out.size();
 }
@@ -692,7 +692,7 @@ std::size_t PhysicsWorld::ComputePenetrations(const WorldShape& shape, const Gam
     for (Collider* c : colliders_) {
         if (count == capacity) break;
         if (!c || !c->IsAlive() || c->isTrigger || (ignored && c->gameObject() == ignored)) continue;
-        const WorldShape other = c->BuildShape();
+        const WorldShape& other = c->Shape();
         if (!box.Overlaps(physics_detail::ShapeAabb(other))) continue;
         glm::vec3 n;
         float depth;

@@ -102,6 +102,7 @@ public:
     void Unregister(Joint& j);
 
 private:
+    friend class NavMesh;  // its bake's memo lists what every query would read
     struct Pair {
         std::uint64_t key = 0;
         Collider* a = nullptr;

@@ -1,14 +1,19 @@
 // The baked walkable mesh and paths over it: what is walkable, paths round walls and into pens,
 // and an agent that follows its path where plain steering would get stuck.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -142,6 +147,76 @@ TEST_F(NavMeshTest, AnAgentFollowsItsPathOutOfACupAndRoundIt) {
     EXPECT_FALSE(agent->hasPath());
     Frames(30);
     EXPECT_NEAR(glm::length(villager->transform().Position() - before), 0.0f, 1e-4f);
+}
+
+// A bake of colliders the process has baked before takes the kept cells; any change to what the
+// bake reads must bake afresh. Each bake is checked cell by cell against one that keeps nothing.
+TEST_F(NavMeshTest, ABakeOfTheSameCollidersAgainFindsTheSameCellsAndAnyChangeBakesAfresh) {
+    GameObject* wall = Wall({0, 1, 0}, {1, 2, 6});
+    GameObject* crate = Wall({-5, 0.3f, 5}, {2, 0.6f, 2});
+    GameObject* shed = nullptr;
+    std::string walkable;  // one character per cell
+    auto expectSameAsFresh = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(mesh.Bake(settings));
+        NavMesh fresh;
+        {
+            ScopedFrameCachesOff off;
+            ASSERT_TRUE(fresh.Bake(settings));
+        }
+        ASSERT_EQ(mesh.Columns(), fresh.Columns());
+        ASSERT_EQ(mesh.Rows(), fresh.Rows());
+        EXPECT_EQ(mesh.WalkableCellCount(), fresh.WalkableCellCount());
+        int differing = 0;
+        walkable.clear();
+        for (float z = settings.min.y + 0.5f * settings.cellSize; z < settings.max.y; z += settings.cellSize)
+            for (float x = settings.min.x + 0.5f * settings.cellSize; x < settings.max.x; x += settings.cellSize) {
+                glm::vec3 a, b;  // the ground's height where walkable, the nearest walkable spot elsewhere
+                const bool onA = mesh.ClosestWalkable({x, 0, z}, a), onB = fresh.ClosestWalkable({x, 0, z}, b);
+                if (mesh.IsWalkable({x, 0, z}) != fresh.IsWalkable({x, 0, z}) || onA != onB || a != b) ++differing;
+                walkable += mesh.IsWalkable({x, 0, z}) ? '.' : '#';
+            }
+        EXPECT_EQ(differing, 0);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool changesTheCells;
+    };
+    const std::vector<Change> changes{
+        {"nothing", [] {}, false},
+        {"the wall moves", [&] { wall->transform().SetPosition({2, 1, 0}); }, true},
+        {"the wall turns", [&] { wall->transform().SetEulerAngles({0, 90, 0}); }, true},
+        {"the wall lengthens", [&] { wall->GetComponent<BoxCollider>()->size = {1, 2, 10}; }, true},
+        {"finer cells", [&] { settings.cellSize = 0.2f; }, true},
+        {"an agent as wide as a door", [&] { settings.agentRadius = 0.6f; }, true},
+        {"a new shed", [&] { shed = Wall({5, 1, -5}, {3, 2, 3}); }, true},
+        {"the shed is switched off", [&] { shed->SetActive(false); }, true},
+        {"the wall becomes a trigger", [&] { wall->GetComponent<BoxCollider>()->isTrigger = true; }, true},
+        {"the crate gets a body", [&] {
+             crate->AddComponent<Rigidbody>()->isKinematic = true;
+             Frames(3);  // the world sees whose body it is at its next fixed step
+         }, true},
+        {"the crate leaves the baked layers", [&] { crate->GetComponent<BoxCollider>()->layer = 5, settings.layers = ~(1u << 5); }, false},
+    };
+    expectSameAsFresh("the first bake");
+    for (const Change& change : changes) {
+        const std::string before = walkable;
+        change.apply();
+        expectSameAsFresh(change.what);
+        if (change.changesTheCells) {
+            EXPECT_TRUE(walkable != before) << change.what << " should change what is walkable";
+        }
+    }
+    // The same scene built again from nothing (a scene loaded a second time) bakes the same.
+    for (GameObject* root : eng->Roots()) Destroy(root);
+    Frames(1);
+    auto* ground = GameObject::Create("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    wall = Wall({0, 1, 0}, {1, 2, 6});
+    crate = Wall({-5, 0.3f, 5}, {2, 0.6f, 2});
+    expectSameAsFresh("the scene built again");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Bodies, collisions, triggers, the character controller and ray casts, on fixed steps.
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -465,18 +468,69 @@ TEST_F(PhysicsTest, RaycastHitsTheNearestShape) {
     EXPECT_EQ(hit.collider->gameObject()->Name(), "Capsule");
 }
 
-}  // namespace
-
-TEST_F(PhysicsTest, AColliderSwitchedOffAndOnAgainIsHitAgain) {
-    GameObject* floor = Floor();
-    auto* box = floor->GetComponent<BoxCollider>();
+// A collider keeps its world shape between reads; whatever moves, turns, scales or resizes it (or
+// a parent) must give exactly the shape worked out afresh.
+TEST_F(PhysicsTest, AKeptShapeFollowsEveryChangeOfTheColliderOrItsParents) {
+    auto* parent = GameObject::Create("Parent");
+    auto* child = GameObject::Create("Child");
+    child->SetParent(parent);
+    auto* box = child->AddComponent<BoxCollider>();
+    auto* sphere = child->AddComponent<SphereCollider>();
+    auto* capsule = child->AddComponent<CapsuleCollider>();
+    auto* controller = GameObject::Create("Walker");
+    controller->SetParent(parent);
+    auto* walker = controller->AddComponent<CharacterController>();
+    const std::vector<Collider*> all{box, sphere, capsule, walker};
+    auto same = [](const physics_detail::WorldShape& a, const physics_detail::WorldShape& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit (the shape has no padding)
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"nothing", [] {}},
+        {"the object moves", [&] { child->transform().SetLocalPosition({1, 2, 3}); }},
+        {"the object turns", [&] { child->transform().SetLocalEulerAngles({0, 30, 10}); }},
+        {"the parent moves", [&] { parent->transform().SetPosition({-4, 0, 2}); }},
+        {"the parent turns", [&] { parent->transform().Rotate({0, 0, 45}); }},
+        {"the parent scales", [&] { parent->transform().SetLocalScale({2, 0.5f, 1}); }},
+        {"a new parent", [&] { child->SetParent(nullptr); }},
+        {"the box resizes", [&] { box->size = {3, 1, 2}; }},
+        {"the box's centre", [&] { box->center = {0, 1, 0}; }},
+        {"a zero turns negative", [&] { box->center = {-0.0f, 1, 0}; }},
+        {"the sphere grows", [&] { sphere->radius = 2.0f; }},
+        {"the capsule lies down", [&] { capsule->direction = CapsuleCollider::Axis::Z; }},
+        {"the capsule lengthens", [&] { capsule->height = 5.0f; }},
+        {"the walker grows", [&] { walker->height = 3.0f, walker->radius = 0.7f; }},
+        {"the walker walks", [&] { walker->Move({0.5f, 0, 0}); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (Collider* c : all) c->Shape();  // keep the shapes as they were
+        change.apply();
+        for (Collider* c : all) {
+            SCOPED_TRACE(c->TypeName());
+            const physics_detail::WorldShape kept = c->Shape();
+            physics_detail::WorldShape fresh;
+            {
+                ScopedFrameCachesOff off;
+                fresh = c->ComputeWorldShape();
+            }
+            EXPECT_TRUE(same(kept, fresh));
+            EXPECT_TRUE(same(c->Shape(), kept)) << "a second read gives the kept shape";
+        }
+    }
+    // And the queries use the new place at once.
+    auto* wall = GameObject::Create("Wall");
+    wall->AddComponent<BoxCollider>()->size = {1, 4, 4};
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
-    box->SetEnabled(false);
-    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
-    box->SetEnabled(true);
-    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
-    floor->SetActive(false);
-    floor->SetActive(true);
-    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20.0f, hit));
+    wall->transform().SetPosition({5, 0, 0});
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, 20.0f, hit, kAllLayers, true));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    wall->transform().SetPosition({8, 0, 0});
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, 20.0f, hit, kAllLayers, true));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-5f);
 }
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -875,8 +876,17 @@ private:
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        const GLint internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+        if (mipmaps) {
+            // Made here rather than by glGenerateMipmap: software GL would compile a blit shader
+            // for it on the first texture, a tenth of a second of the boot.
+            const int channels = format == GL_RED ? 1 : 4;
+            GLint level = 1;
+            for (const MipLevel& mip : MipChain(static_cast<const std::uint8_t*>(pixels), w, h, channels))
+                glTexImage2D(GL_TEXTURE_2D, level++, internal, mip.width, mip.height, 0, format, GL_UNSIGNED_BYTE,
+                             mip.pixels.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);

@@ -473,6 +473,23 @@ TEST_F(GlRendererTest, SpritesSampleTheirAtlasRegionAndSliceByBorder) {
     EXPECT_TRUE(NearColor(Pixel(80, 196), {1, 0, 0, 1}));
 }
 
+TEST_F(GlRendererTest, AMipmappedSpriteDrawnSmallShowsTheMeanOfItsPixels) {
+    // A 64×64 checkerboard of one-pixel black and white cells drawn 8 pixels wide samples the
+    // smaller levels: mid grey. Missing levels would sample as black.
+    constexpr int kSide = 64;
+    std::vector<std::uint8_t> px(kSide * kSide * 4, 255);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if ((x + y) % 2 == 0)
+                for (int k = 0; k < 3; ++k) px[static_cast<std::size_t>((y * kSide + x) * 4 + k)] = 0;
+    SpriteAtlas atlas(std::make_shared<Texture>(kSide, kSide, px));
+    UiQuad q;
+    q.sprite = &atlas.Add("board", {0, 0}, {kSide, kSide});
+    q.rect = {40, 40, 8, 8};
+    DrawUi(*r, {q});
+    EXPECT_TRUE(NearColor(Pixel(44, 44), {0.5f, 0.5f, 0.5f, 1.0f}, 4));
+}
+
 TEST_F(GlRendererTest, ClipRectangleHidesWhatLiesOutside) {
     UiQuad q;
     q.rect = {0, 0, 160, 240};

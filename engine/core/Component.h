@@ -102,7 +102,11 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
-    int updateSlot_ = -1;  // index in the engine's per-frame list while enabled and active
+    // Places in the engine's per-frame lists while enabled and active (-1: not in that list): the
+    // list of those still to start, then one list per hook of those that may have it.
+    int startSlot_ = -1;
+    int hookSlots_[3] = {-1, -1, -1};
+    bool registered_ = false;
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     unsigned char idleHooks_ = 0;
 };

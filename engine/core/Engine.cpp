@@ -150,44 +150,82 @@ void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
 // ==== Per-frame hooks =======================================================================
 
+namespace {
+constexpr int kFixedList = 0, kUpdateList = 1, kLateList = 2;
+constexpr unsigned char kIdleBit[3] = {1, 2, 4};  // Component::kIdle*, by list
+
+void Leave(std::vector<Component*>& list, int& slot, bool& dirty) {
+    if (slot < 0) return;
+    list[static_cast<std::size_t>(slot)] = nullptr;
+    slot = -1;
+    dirty = true;
+}
+}  // namespace
+
 void Engine::RegisterUpdate(Component& c) {
-    if (c.updateSlot_ >= 0) return;
-    c.updateSlot_ = static_cast<int>(updateList_.size());
-    updateList_.push_back(&c);
+    static_assert(Component::kIdleFixedUpdate == kIdleBit[kFixedList] && Component::kIdleUpdate == kIdleBit[kUpdateList] &&
+                  Component::kIdleLateUpdate == kIdleBit[kLateList]);
+    if (c.registered_) return;
+    c.registered_ = true;
+    if (!c.started_) {
+        c.startSlot_ = static_cast<int>(toStart_.size());
+        toStart_.push_back(&c);
+    }
+    for (int list = 0; list < 3; ++list) {
+        if (c.idleHooks_ & kIdleBit[list]) continue;
+        c.hookSlots_[list] = static_cast<int>(hookLists_[list].size());
+        hookLists_[list].push_back(&c);
+    }
 }
 
 void Engine::UnregisterUpdate(Component& c) {
-    if (c.updateSlot_ < 0) return;
-    updateList_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
-    c.updateSlot_ = -1;
-    updateListDirty_ = true;
+    if (!c.registered_) return;
+    c.registered_ = false;
+    Leave(toStart_, c.startSlot_, listsDirty_);
+    for (int list = 0; list < 3; ++list) Leave(hookLists_[list], c.hookSlots_[list], listsDirty_);
 }
 
-void Engine::RunStarted(const char* hook, void (Component::*method)(), unsigned char idle) {
+void Engine::CompactLists() {
+    if (!listsDirty_) return;
+    std::erase(toStart_, nullptr);
+    for (std::size_t i = 0; i < toStart_.size(); ++i) toStart_[i]->startSlot_ = static_cast<int>(i);
+    for (int list = 0; list < 3; ++list) {
+        std::erase(hookLists_[list], nullptr);
+        for (std::size_t i = 0; i < hookLists_[list].size(); ++i) hookLists_[list][i]->hookSlots_[list] = static_cast<int>(i);
+    }
+    listsDirty_ = false;
+}
+
+void Engine::RunStarted(const char* hook, void (Component::*method)(), int list) {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
-    const std::size_t n = updateList_.size();
+    std::vector<Component*>& components = hookLists_[list];
+    const std::size_t n = components.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->started_ && !(c->idleHooks_ & idle)) guarded(*c, hook, [c, method] { (c->*method)(); });
+        Component* c = components[i];
+        if (!c || !c->started_) continue;
+        guarded(*c, hook, [c, method] { (c->*method)(); });
+        // A component found without this hook leaves the list. (Still in its place means still
+        // enabled and alive: a component destroyed or disabled in its hook left its places.)
+        if (components[i] == c && (c->idleHooks_ & kIdleBit[list])) Leave(components, c->hookSlots_[list], listsDirty_);
     }
 }
 
-void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", &Component::FixedUpdate, Component::kIdleFixedUpdate); }
+void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", &Component::FixedUpdate, kFixedList); }
 
 void Engine::RunStartAndUpdate() {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
-    const std::size_t n = updateList_.size();
+    const std::size_t n = toStart_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && !c->started_) {
-            c->started_ = true;
-            guarded(*c, "Start", [c] { c->Start(); });
-        }
+        Component* c = toStart_[i];
+        if (!c) continue;
+        Leave(toStart_, c->startSlot_, listsDirty_);
+        c->started_ = true;
+        guarded(*c, "Start", [c] { c->Start(); });
     }
-    RunStarted("Update", &Component::Update, Component::kIdleUpdate);
+    RunStarted("Update", &Component::Update, kUpdateList);
 }
 
-void Engine::RunLateUpdate() { RunStarted("LateUpdate", &Component::LateUpdate, Component::kIdleLateUpdate); }
+void Engine::RunLateUpdate() { RunStarted("LateUpdate", &Component::LateUpdate, kLateList); }
 
 // ==== Activation ============================================================================
 
@@ -338,11 +376,7 @@ void Engine::ProcessDestruction() {
         }
     }
     std::erase_if(retiredScenes_, [](const auto& scene) { return scene->roots_.empty(); });
-    if (updateListDirty_) {
-        std::erase(updateList_, nullptr);
-        for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = static_cast<int>(i);
-        updateListDirty_ = false;
-    }
+    CompactLists();
 }
 
 // ==== Scenes ================================================================================

@@ -137,7 +137,7 @@ private:
     void RunStartAndUpdate();
     void RunFixedUpdates();
     // FixedUpdate, Update or LateUpdate of every started component, each guarded.
-    void RunStarted(const char* hook, void (Component::*method)(), unsigned char idle);
+    void RunStarted(const char* hook, void (Component::*method)(), int list);
     // The hooks of a component on its way out: routines stop, then OnDisable, then OnDestroy.
     void TearDown(Component& c);
     void RunLateUpdate();
@@ -156,6 +156,7 @@ private:
     void DestroyNow(GameObject& object);
     void RegisterUpdate(Component& c);
     void UnregisterUpdate(Component& c);
+    void CompactLists();  // drops the places of components that left the per-frame lists
     void MarkDeadRecursive(GameObject& object);
     template <class F>
     void ForEachLiveComponent(F&& f);
@@ -185,8 +186,13 @@ private:
     std::size_t loadingStageIndex_ = 0;
     std::shared_ptr<SceneLoad> loadingState_;
 
-    std::vector<Component*> updateList_;
-    bool updateListDirty_ = false;
+    // Enabled and active components, each list in the order they were enabled; null where one
+    // left until the end of the frame. `toStart_` holds those not yet started; `hookLists_` those
+    // that may have FixedUpdate, Update and LateUpdate (one found without a hook leaves its list,
+    // so a frame visits only the components that do something in it).
+    std::vector<Component*> toStart_;
+    std::vector<Component*> hookLists_[3];
+    bool listsDirty_ = false;
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
 

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,45 @@ TEST_F(Lifecycle, EachOverriddenPerFrameHookRunsEveryFrameWhateverTheOthersDo) {
     EXPECT_EQ(fixedCopy->fixed - fixedThen, fixed->fixed - originalFixed);
     EXPECT_EQ(fixed->fixed - originalFixed, 10) << "0.2 s of fixed steps";
     EXPECT_EQ(copy->GetComponent<Counting>()->updates, 0);
+}
+
+// Components enabled, disabled or re-enabled during a frame's hooks: each hook still runs in the
+// order the components were (last) enabled, a component enabled during a pass waits for the next
+// pass, and one that leaves during a pass is not called again in it.
+struct Scripted : Recorder {
+    std::function<void(int frame)> onUpdate;
+    int frame = 0;
+    void Update() override {
+        Recorder::Update();
+        if (onUpdate) onUpdate(++frame);
+    }
+};
+
+TEST_F(Lifecycle, PerFrameHooksKeepTheirOrderWhileComponentsComeAndGoDuringAFrame) {
+    auto* go = GameObject::Create("a");
+    auto* a = go->AddComponent<Scripted>();
+    go->AddComponent<Counting>();  // no hooks at all
+    auto* c = go->AddComponent<Recorder>();
+    auto* d = go->AddComponent<Scripted>();
+    a->tag = "a", c->tag = "c", d->tag = "d";
+    a->onUpdate = [&](int frame) {
+        if (frame != 2) return;
+        c->SetEnabled(false);
+        c->SetEnabled(true);
+        GameObject::Create("e")->AddComponent<Recorder>()->tag = "e";  // tagged after its Awake and OnEnable
+    };
+    d->onUpdate = [&](int frame) {
+        if (frame == 2) d->SetEnabled(false);
+    };
+    Frames(1);
+    entries.clear();
+    Frames(2);
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           // the second frame
+                           "a.Update", "c.OnDisable", "c.OnEnable", "r.Awake", "r.OnEnable", "d.Update", "d.OnDisable",
+                           "a.LateUpdate", "c.LateUpdate",
+                           // the third
+                           "e.Start", "a.Update", "c.Update", "e.Update", "a.LateUpdate", "c.LateUpdate", "e.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectWakesAtFirstActivation) {

@@ -51,17 +51,6 @@ private:
     fs::path path_;
 };
 
-// Where the players' throw-away saves go: a memory-backed folder when the system has one, as the
-// game syncs its store to disk about once a simulated second and nobody needs these to survive a
-// power cut; else the temporary directory. A TMPDIR the caller set wins.
-fs::path savesParent() {
-    if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) return fs::temp_directory_path();
-    const fs::path memory = "/dev/shm";
-    std::error_code ec;
-    if (fs::is_directory(memory, ec) && access(memory.c_str(), W_OK | X_OK) == 0) return memory;
-    return fs::temp_directory_path();
-}
-
 // One tuning the players run with, and where its report goes.
 struct Variant {
     fs::path folder;                          // its report folder
@@ -142,7 +131,7 @@ int playPlayer(const LabOptions& lab, const PlayerProfile& profile, const Varian
         log.flush();
     });
     if (variant.assets) engine::Assets::SetRoot(variant.assets->Path());
-    TemporaryFolder saves("gravelorn-lab", savesParent());
+    TemporaryFolder saves("gravelorn-lab", LabSavesParent());
     if (saves.Path().empty()) {
         engine::Log::Error("Balance lab: cannot make a temporary save folder.");
         return 2;
@@ -382,6 +371,14 @@ int RunBalanceLab(const LabOptions& lab) {
     }
     engine::Log::Infof("Balance lab: report in {} ({}).", lab.report.string(), comparing ? "compare.md" : "summary.md");
     return failed.empty() ? 0 : 1;
+}
+
+fs::path LabSavesParent() {
+    if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) return fs::temp_directory_path();
+    const fs::path memory = "/dev/shm";
+    std::error_code ec;
+    if (fs::is_directory(memory, ec) && access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+    return fs::temp_directory_path();
 }
 
 }  // namespace app

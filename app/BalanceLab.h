@@ -39,4 +39,9 @@ struct LabOptions {
 // some players stopped early (the report covers what they played), 2 for bad options or files.
 int RunBalanceLab(const LabOptions& options);
 
+// Where the players' throw-away save folders go: a memory-backed folder when the system has one
+// (the game syncs its store about once a simulated second, and nobody needs these to survive a
+// power cut), else the temporary directory; a TMPDIR the caller set wins.
+std::filesystem::path LabSavesParent();
+
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/Automation.h"
 #include "app/Runtime.h"
 #include "content/Scenes.h"
+#include "content/mining/LevelTemplates.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -558,6 +559,7 @@ int RunSimulation(const Options& options, const SimulationOptions& sim) {
 
 void WarmUpGeneratedAssets() {
     const content::AssetWarmUp warmUp;  // its end waits for all three
+    content::mining::BakeEveryCave();
 }
 
 }  // namespace app

@@ -64,9 +64,9 @@ struct SimulationOptions {
 // CSV cannot be written.
 int RunSimulation(const Options& options, const SimulationOptions& simulation);
 
-// Makes the process's generated assets now (the UI atlas, the sounds, the music) and waits for
-// them: every game started in this process afterwards, or in a process forked from it, uses
-// these instead of making its own. They are the same bytes either way.
+// Makes the process's generated assets now (the UI atlas, the sounds, the music, the levels'
+// cave backdrops) and waits for them: every game started in this process afterwards, or in a
+// process forked from it, uses these instead of making its own. They are the same bytes either way.
 void WarmUpGeneratedAssets();
 
 }  // namespace app

@@ -1,9 +1,11 @@
 // The balance lab's worker: simulated seconds of play per real second for one scripted player on
 // one core (the lab runs one such worker per core), at the lab's frame rate (30, the default) and
 // for comparison at the game's own 60 and at 15. The run includes each session's cold start; the
-// generated assets are made beforehand, as the lab makes them once before it starts its players.
+// generated assets are made beforehand, as the lab makes them once before it starts its players,
+// and the save folder is where the lab puts its players' saves.
 #include <benchmark/benchmark.h>
 
+#include "app/BalanceLab.h"
 #include "app/PlayerProfiles.h"
 #include "app/Runtime.h"
 #include "app/Simulator.h"
@@ -19,7 +21,7 @@ void BM_LabWorker(benchmark::State& state, const char* profileName) {
     engine::Log::SetEcho(false);
     app::WarmUpGeneratedAssets();
     for (auto _ : state) {
-        testsupport::TempDir dir("gravelorn-bench");
+        testsupport::TempDir dir("gravelorn-bench", app::LabSavesParent());
         app::Options options;
         options.headless = true;
         options.offline = true;

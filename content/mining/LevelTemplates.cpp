@@ -241,4 +241,8 @@ void RegisterLevelPrefabs() {
     }
 }
 
+void BakeEveryCave() {
+    for (std::size_t i = 0; i < LevelPlans().size(); ++i) CaveOf(static_cast<int>(i));
+}
+
 }  // namespace content::mining

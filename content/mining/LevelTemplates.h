@@ -34,6 +34,9 @@ struct LevelPlan {
 const std::vector<LevelPlan>& LevelPlans();
 std::string LevelPrefabName(int index);  // "Mining/Level01" for index 0
 void RegisterLevelPrefabs();
+// Bakes every level's cave backdrop now instead of at the level's first load (each is baked once
+// per process and shared; a process that forks players bakes them once for all of them).
+void BakeEveryCave();
 
 // The material and money multiplier of block `i` of level `levelIndex`.
 BlockTier TierOfBlock(const LevelPlan& plan, int i);

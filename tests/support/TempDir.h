@@ -1,4 +1,4 @@
-// A fresh folder under the system temp directory, removed with everything in it at scope end.
+// A fresh folder under the system temp directory (or a given folder), removed with everything in it at scope end.
 #pragma once
 
 #include <stdlib.h>
@@ -10,8 +10,9 @@ namespace testsupport {
 
 class TempDir {
 public:
-    explicit TempDir(const char* prefix = "gravelorn-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    explicit TempDir(const char* prefix = "gravelorn-test") : TempDir(prefix, std::filesystem::temp_directory_path()) {}
+    TempDir(const char* prefix, const std::filesystem::path& parent) {
+        std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
         if (char* made = mkdtemp(pattern.data())) path_ = made;
     }
     ~TempDir() {

@@ -3,10 +3,12 @@
 // with the data folder of a returning player. Wall time from the spawn to the line the game
 // prints at that frame (`--measure-boot`), so loading the program counts too.
 //
-// BM_BootProcess/headless:1/cache:1   headless, generated assets read from the data folder's cache
-// BM_BootProcess/headless:1/cache:0   headless, every asset made afresh (`--no-asset-cache`)
-// BM_BootProcess/headless:0/...       windowed: a real GL window on SDL's offscreen driver
-//                                     (Mesa's software rasteriser), paced at 60 frames per second
+// BM_BootProcess/window:0/cache:1   headless, generated assets read from the data folder's cache
+// BM_BootProcess/window:0/cache:0   headless, every asset made afresh (`--no-asset-cache`)
+// BM_BootProcess/window:1/...       windowed on SDL's offscreen driver: a GL context and a window
+//                                   surface nobody sees (Mesa's software rasteriser on this machine)
+// BM_BootProcess/window:2/...       windowed in a real X window on $DISPLAY (e.g. under Xvfb);
+//                                   skipped when DISPLAY is not set
 // Counters: `in_process_ms`, the game's own reading from main(); `frames`, frames to the level.
 #include <benchmark/benchmark.h>
 
@@ -33,8 +35,10 @@ struct BootRun {
     double frames = 0.0;
 };
 
+enum WindowKind : int { kHeadless = 0, kOffscreen = 1, kX11 = 2 };
+
 // Spawns the game with `args` and reads its standard output until the boot line.
-BootRun RunOnce(const std::vector<std::string>& args, bool headless) {
+BootRun RunOnce(const std::vector<std::string>& args, WindowKind window) {
     BootRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -45,8 +49,8 @@ BootRun RunOnce(const std::vector<std::string>& args, bool headless) {
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 2);
         close(out[0]);
-        if (!headless) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (window != kHeadless) {
+            setenv("SDL_VIDEODRIVER", window == kX11 ? "x11" : "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         }
         std::vector<char*> argv;
@@ -79,20 +83,24 @@ BootRun RunOnce(const std::vector<std::string>& args, bool headless) {
 }
 
 void BM_BootProcess(benchmark::State& state) {
-    const bool headless = state.range(0) != 0;
+    const auto window = static_cast<WindowKind>(state.range(0));
     const bool cache = state.range(1) != 0;
+    if (window == kX11 && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display (set DISPLAY, e.g. to an Xvfb server)");
+        return;
+    }
     testsupport::TempDir dir("gravelorn-boot");
     std::vector<std::string> args{GRAVELORN_BINARY, "--offline", "--measure-boot", "--data-dir", dir.Path().string()};
-    if (headless) args.emplace_back("--headless");
+    if (window == kHeadless) args.emplace_back("--headless");
     if (!cache) args.emplace_back("--no-asset-cache");
     // A returning player: the first run wrote the saves and the cache.
-    if (!RunOnce(args, headless).ok) {
+    if (!RunOnce(args, window).ok) {
         state.SkipWithError("the game did not reach an interactive level");
         return;
     }
     double inProcess = 0.0, frames = 0.0;
     for (auto _ : state) {
-        const BootRun run = RunOnce(args, headless);
+        const BootRun run = RunOnce(args, window);
         if (!run.ok) {
             state.SkipWithError("the game did not reach an interactive level");
             return;
@@ -106,8 +114,8 @@ void BM_BootProcess(benchmark::State& state) {
     state.counters["frames"] = frames / n;
 }
 BENCHMARK(BM_BootProcess)
-    ->ArgsProduct({{1, 0}, {1, 0}})
-    ->ArgNames({"headless", "cache"})
+    ->ArgsProduct({{kHeadless, kOffscreen, kX11}, {1, 0}})
+    ->ArgNames({"window", "cache"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)

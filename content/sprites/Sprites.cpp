@@ -454,6 +454,7 @@ std::shared_ptr<engine::SpriteAtlas> CreateUiAtlas(const UiAtlasOptions& options
             return rgba;
         });
     auto texture = std::make_shared<engine::Texture>(width, height, std::move(pixels));
+    texture->MakeMipLevels();  // here, on the warm-up thread, instead of at the first frame
     auto atlas = std::make_shared<engine::SpriteAtlas>(texture);
     for (std::size_t i = 0; i < defs.size(); ++i)
         atlas->Add(defs[i].name, origins[i], sizes[i], defs[i].border * scale);

@@ -871,7 +871,9 @@ private:
         emitPass(glm::vec2(0.0f), style.color, extras.color2);
     }
 
-    GLuint CreateTexture(int w, int h, const void* pixels, GLenum format, bool mipmaps, bool repeat) {
+    // `made`: the smaller levels when they were made ahead (see Texture::MakeMipLevels).
+    GLuint CreateTexture(int w, int h, const void* pixels, GLenum format, bool mipmaps, bool repeat,
+                         const std::vector<MipLevel>* made = nullptr) {
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -882,8 +884,13 @@ private:
             // Made here rather than by glGenerateMipmap: software GL would compile a blit shader
             // for it on the first texture, a tenth of a second of the boot.
             const int channels = format == GL_RED ? 1 : 4;
+            std::vector<MipLevel> madeHere;
+            if (!made || made->empty()) {
+                madeHere = MipChain(static_cast<const std::uint8_t*>(pixels), w, h, channels);
+                made = &madeHere;
+            }
             GLint level = 1;
-            for (const MipLevel& mip : MipChain(static_cast<const std::uint8_t*>(pixels), w, h, channels))
+            for (const MipLevel& mip : *made)
                 glTexImage2D(GL_TEXTURE_2D, level++, internal, mip.width, mip.height, 0, format, GL_UNSIGNED_BYTE,
                              mip.pixels.data());
         }
@@ -900,7 +907,7 @@ private:
         if (gpu.texture && gpu.version == texture.Version()) return gpu.texture;
         if (gpu.texture) glDeleteTextures(1, &gpu.texture);
         gpu.texture = CreateTexture(texture.Width(), texture.Height(), texture.Pixels().data(), GL_RGBA,
-                                    texture.Mipmaps(), texture.Wrap() == TextureWrap::Repeat);
+                                    texture.Mipmaps(), texture.Wrap() == TextureWrap::Repeat, &texture.MipLevels());
         if (texture.Filter() == TextureFilter::Nearest) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture.Mipmaps() ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

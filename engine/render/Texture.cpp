@@ -42,7 +42,12 @@ Texture::Texture(const Texture& other)
       filter_(other.filter_),
       wrap_(other.wrap_),
       mipmaps_(other.mipmaps_),
+      mipLevels_(other.mipLevels_),
       id_(NextTextureId()) {}
+
+void Texture::MakeMipLevels() {
+    if (mipmaps_ && mipLevels_.empty()) mipLevels_ = MipChain(pixels_.data(), width_, height_, 4);
+}
 
 SpriteAtlas::SpriteAtlas(std::shared_ptr<const Texture> texture) : texture_(std::move(texture)) {}
 

@@ -20,6 +20,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/MipChain.h"
+
 namespace engine {
 
 enum class TextureFilter { Linear, Nearest };
@@ -39,11 +41,18 @@ public:
     const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
     std::vector<std::uint8_t>& Edit() {
         ++version_;
+        mipLevels_.clear();
         return pixels_;
     }
     TextureFilter Filter() const { return filter_; }
     TextureWrap Wrap() const { return wrap_; }
     bool Mipmaps() const { return mipmaps_; }
+    // Makes the smaller levels now (for a texture with mipmaps), so that the renderer need not
+    // make them when it first uploads it: a big texture made on a worker thread calls this there,
+    // before anyone else sees it. Edit() drops them.
+    void MakeMipLevels();
+    // Levels 1.. made ahead; empty when not made.
+    const std::vector<MipLevel>& MipLevels() const { return mipLevels_; }
 
     std::uint64_t Id() const { return id_; }
     std::uint32_t Version() const { return version_; }
@@ -55,6 +64,7 @@ private:
     TextureFilter filter_;
     TextureWrap wrap_;
     bool mipmaps_;
+    std::vector<MipLevel> mipLevels_;
     std::uint64_t id_;
     std::uint32_t version_ = 1;
 };

@@ -475,19 +475,25 @@ TEST_F(GlRendererTest, SpritesSampleTheirAtlasRegionAndSliceByBorder) {
 
 TEST_F(GlRendererTest, AMipmappedSpriteDrawnSmallShowsTheMeanOfItsPixels) {
     // A 64×64 checkerboard of one-pixel black and white cells drawn 8 pixels wide samples the
-    // smaller levels: mid grey. Missing levels would sample as black.
+    // smaller levels: mid grey, whether the levels were made ahead or at the upload. Missing
+    // levels would sample as black.
     constexpr int kSide = 64;
     std::vector<std::uint8_t> px(kSide * kSide * 4, 255);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             if ((x + y) % 2 == 0)
                 for (int k = 0; k < 3; ++k) px[static_cast<std::size_t>((y * kSide + x) * 4 + k)] = 0;
-    SpriteAtlas atlas(std::make_shared<Texture>(kSide, kSide, px));
-    UiQuad q;
-    q.sprite = &atlas.Add("board", {0, 0}, {kSide, kSide});
-    q.rect = {40, 40, 8, 8};
-    DrawUi(*r, {q});
-    EXPECT_TRUE(NearColor(Pixel(44, 44), {0.5f, 0.5f, 0.5f, 1.0f}, 4));
+    for (const bool ahead : {false, true}) {
+        auto texture = std::make_shared<Texture>(kSide, kSide, px);
+        if (ahead) texture->MakeMipLevels();
+        EXPECT_EQ(texture->MipLevels().size(), ahead ? 6u : 0u);
+        SpriteAtlas atlas(texture);
+        UiQuad q;
+        q.sprite = &atlas.Add("board", {0, 0}, {kSide, kSide});
+        q.rect = {40, 40, 8, 8};
+        DrawUi(*r, {q});
+        EXPECT_TRUE(NearColor(Pixel(44, 44), {0.5f, 0.5f, 0.5f, 1.0f}, 4)) << (ahead ? "made ahead" : "made at upload");
+    }
 }
 
 TEST_F(GlRendererTest, ClipRectangleHidesWhatLiesOutside) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/MipChain.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -53,6 +54,21 @@ TEST(MipChainTest, RunsDownToOnePixelKeepingTheMean) {
     EXPECT_EQ(levels[0].pixels, (std::vector<std::uint8_t>{120, 40, 40, 40}));
     EXPECT_EQ(levels[2].pixels, (std::vector<std::uint8_t>{60}));
     EXPECT_TRUE(MipChain(pixels.data(), 1, 1, 1).empty());
+}
+
+TEST(MipChainTest, LevelsMadeAheadFollowTheTextureAndGoWithAnEdit) {
+    engine::Texture plain(4, 4, std::vector<std::uint8_t>(64, 200), engine::TextureFilter::Linear,
+                          engine::TextureWrap::Clamp, false);
+    plain.MakeMipLevels();
+    EXPECT_TRUE(plain.MipLevels().empty());  // no mipmaps wanted, none made
+
+    engine::Texture texture(4, 4, std::vector<std::uint8_t>(64, 200));
+    texture.MakeMipLevels();
+    ASSERT_EQ(texture.MipLevels().size(), 2u);
+    EXPECT_EQ(texture.MipLevels()[1].pixels, (std::vector<std::uint8_t>{200, 200, 200, 200}));
+    EXPECT_EQ(engine::Texture(texture).MipLevels().size(), 2u);
+    texture.Edit()[0] = 0;  // the levels no longer match the pixels
+    EXPECT_TRUE(texture.MipLevels().empty());
 }
 
 }  // namespace

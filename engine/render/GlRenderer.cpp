@@ -1,7 +1,9 @@
 // The OpenGL 3.3 core renderer. Draw calls are recorded during the frame and executed in
 // EndFrame: meshes as instanced batches, every quad-like thing through one dynamic vertex
-// buffer. The picture is drawn into a framebuffer object (multisampled when asked, then
-// resolved) so screenshots are byte-stable and independent of the window.
+// buffer. The 3D passes draw into a target of their own (at the render scale), copied into the
+// frame under the UI; the frame is the window's back buffer when it has the window's size, else
+// a framebuffer object (screenshots headless). With multisampling (on a GPU) everything draws
+// into one multisampled target, resolved at the end.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -132,7 +134,7 @@ struct CanvasBatch {
     GLuint glyphTexture = 0;
     int clip = -1;  // index into clipRects_, -1 none
     std::uint32_t pass = 0;
-    std::uint8_t features = 0;  // CanvasFeature bits: which shader variant the batch needs
+    int variant = 0;  // CanvasVariant: every quad of a batch needs the same shader
 };
 
 // Per-instance data of a mesh draw; the material's colours travel here so that renderers with
@@ -175,15 +177,17 @@ std::uint64_t StateKey(const Material& m, bool transparent) {
 }
 
 enum LitVariant : int { kLitPlain = 0, kLitCracks, kLitOverlay, kLitVariants };
-enum CanvasFeature : std::uint8_t { kFeatureText = 1, kFeatureShapes = 2, kFeatureQuads = 4 };
-enum CanvasVariant : int { kCanvasSprites = 0, kCanvasShapes, kCanvasTextOnly, kCanvasText, kCanvasFull, kCanvasVariants };
-
-int CanvasVariantFor(std::uint8_t features) {
-    const bool text = features & kFeatureText, shapes = features & kFeatureShapes, quads = features & kFeatureQuads;
-    if (!text) return shapes ? kCanvasShapes : kCanvasSprites;
-    if (shapes) return kCanvasFull;
-    return quads ? kCanvasText : kCanvasTextOnly;
-}
+// Canvas shader variants, one per kind of quad. Software GL pays for every pixel of every code
+// path a shader holds (it runs both sides of a branch), and plain and sprite quads drawn with a
+// shader that does nothing else take its fast path, so kinds never share a batch.
+enum CanvasVariant : int {
+    kCanvasPlain = 0,  // a colour
+    kCanvasSprite,     // a texture times a colour
+    kCanvasText,       // signed-distance glyphs
+    kCanvasShapes,     // fills and rounded corners (of colours, sprites)
+    kCanvasGeneral,    // soft dots and additive sprites (particles, shadow discs)
+    kCanvasVariants
+};
 
 int LitVariantFor(std::uint64_t stateKey) {
     if ((stateKey >> 61) == static_cast<std::uint64_t>(ShaderKind::Cracks)) return kLitOverlay;
@@ -242,14 +246,6 @@ public:
         software_ = software;
         samples_ = options.msaaSamples >= 0 ? options.msaaSamples : (window.IsHeadless() || software ? 0 : 4);
         SetRenderScale(options.renderScale);
-        if (!window.IsHeadless()) {
-            // Frames go straight into the window when its own framebuffer has depth for the 3D passes.
-            GLint depthBits = 0;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
-                                                  &depthBits);
-            windowDepth_ = glGetError() == GL_NO_ERROR && depthBits >= 16;
-        }
         baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -281,6 +277,7 @@ public:
         for (const LitProgram& lp : lit_) glDeleteProgram(lp.id);
         for (const CanvasProgram& cp : canvas_) glDeleteProgram(cp.id);
         glDeleteProgram(skyProgram_);
+        glDeleteProgram(copyProgram_);
     }
 
     bool Initialise() {
@@ -303,7 +300,7 @@ public:
             glUniform1i(glGetUniformLocation(lp.id, "uTexture"), 0);
         }
         static constexpr const char* kCanvasDefines[kCanvasVariants] = {
-            "", "#define SHAPES 1\n", "#define TEXT_ONLY 1\n", "#define TEXT 1\n", "#define TEXT 1\n#define SHAPES 1\n"};
+            "#define PLAIN 1\n", "#define SPRITE 1\n", "#define TEXT 1\n", "#define SHAPES 1\n", ""};
         for (int v = 0; v < kCanvasVariants; ++v) {
             CanvasProgram& cp = canvas_[v];
             cp.id = LinkProgram(glsl::kCanvasVertex, glsl::kCanvasFragment, "canvas", kCanvasDefines[v]);
@@ -317,6 +314,10 @@ public:
         if (!skyProgram_) return false;
         skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
         skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
+        copyProgram_ = LinkProgram(glsl::kCopyVertex, glsl::kCopyFragment, "copy");
+        if (!copyProgram_) return false;
+        glUseProgram(copyProgram_);
+        glUniform1i(glGetUniformLocation(copyProgram_, "uScene"), 0);
         glUseProgram(0);
 
         const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -364,8 +365,7 @@ public:
             Log::Error("GlRenderer: GL reported an error while setting up");
             return false;
         }
-        Log::Infof("GlRenderer: ready, {} samples per pixel{}", samples_,
-                   windowDepth_ ? ", frames drawn straight into the window" : "");
+        Log::Infof("GlRenderer: ready, {} samples per pixel", samples_);
         return true;
     }
 
@@ -509,7 +509,7 @@ protected:
         const glm::vec3 c = position + glm::vec3(0.0f, 0.01f, 0.0f);
         const glm::vec3 x(radius, 0.0f, 0.0f), z(0.0f, 0.0f, radius);
         const glm::vec4 color(0.05f, 0.04f, 0.08f, alpha);
-        BeginCanvasItem(0, 0, CanvasGroup::ShadowDisc, kFeatureQuads);
+        BeginCanvasItem(0, 0, CanvasGroup::ShadowDisc, kCanvasGeneral);
         const glm::vec3 corners[4] = {c - x - z, c + x - z, c + x + z, c - x + z};
         PushQuad(corners, glm::vec2(0.0f), glm::vec2(1.0f), color, kModeSoftDot, {});
         ++FrameStats().quads;
@@ -521,9 +521,10 @@ protected:
         const GLuint texture = sprite && sprite->texture ? TextureFor(*sprite->texture) : dotTexture_;
         const glm::vec2 uv0 = sprite ? sprite->uvMin : glm::vec2(0.0f);
         const glm::vec2 uv1 = sprite ? sprite->uvMax : glm::vec2(1.0f);
-        const std::uint32_t batch = BeginCanvasItem(texture, 0, CanvasGroup::Transparent, kFeatureQuads);
         QuadExtras extras;
         extras.additive = settings.blend == ParticleBlend::Additive;
+        const std::uint32_t batch =
+            BeginCanvasItem(texture, 0, CanvasGroup::Transparent, extras.additive ? kCanvasGeneral : kCanvasSprite);
         for (const Particle& p : system.Particles()) {
             const float half = p.size * 0.5f;
             const float angle = glm::radians(p.rotation);
@@ -585,16 +586,21 @@ protected:
     void OnEndFrame() override {
         const bool windowed = !window_.IsHeadless();
         // In a window on the same size, the frame is drawn where it is shown: no copy into it.
-        direct_ = windowed && windowDepth_ && window_.DrawableSize() == drawSize_;
+        direct_ = windowed && window_.DrawableSize() == drawSize_;
         const bool has3D = std::any_of(passes_.begin(), passes_.end(), [](const Pass& p) { return p.is3D; });
         const bool scaled = frameScale_ < 1.0f && has3D;
         // A scaled 3D picture is smoothed by its upscale; multisampling it would cost for nothing.
         const bool msaa = samples_ > 0 && !scaled;
+        // Without multisampling the 3D passes draw into a target of their own, which is then
+        // copied (or stretched) under the UI: the frame itself then has no depth buffer, and a
+        // colour-only frame in the window's byte order is what lets software GL take its fast
+        // path for the copy and for the UI's plain and sprite quads.
+        const bool separateScene = !msaa && has3D;
         if (msaa) EnsureTarget(msaa_, drawSize_, samples_, true);
         else ReleaseTarget(msaa_);
-        if (!direct_) EnsureTarget(resolve_, drawSize_, 0, !msaa);
+        if (!direct_) EnsureTarget(resolve_, drawSize_, 0, false);
         else ReleaseTarget(resolve_);
-        if (scaled) EnsureTarget(scene_, sceneSize_, 0, true);
+        if (separateScene) EnsureTarget(scene_, sceneSize_, 0, true);
         else ReleaseTarget(scene_);
         const GLuint finalFbo = msaa ? msaa_.fbo : direct_ ? 0 : resolve_.fbo;
         targetSize_ = drawSize_;
@@ -615,31 +621,42 @@ protected:
         // colour has its clear folded into it.
         const bool folded = !passes_.empty() && passes_[0].is3D && passes_[0].camera.clear == ClearMode::SolidColor &&
                             CoversFrame(passes_[0].pixelRect);
-        const glm::vec4 firstColor = folded ? glm::vec4(glm::vec3(passes_[0].camera.backgroundColor), 1.0f)
-                                            : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        ClearWhole(finalFbo, scaled ? glm::vec4(0.0f, 0.0f, 0.0f, 1.0f) : firstColor);
-        if (scaled) ClearWhole(scene_.fbo, firstColor);
+        const glm::vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
+        const glm::vec4 firstColor = folded ? glm::vec4(glm::vec3(passes_[0].camera.backgroundColor), 1.0f) : black;
+        // The frame needs no clear of its own when the 3D picture is copied over all of it first.
+        const bool copiedFirst = separateScene && passes_[0].is3D;
+        if (!copiedFirst) ClearWhole(finalFbo, msaa ? firstColor : black);
 
-        GLuint target3D = scaled ? scene_.fbo : finalFbo;
-        bool fresh = true;  // the 3D target holds nothing but its clear
+        bool inScene = false;    // the 3D target holds passes not yet copied into the frame
+        bool overUi = false;     // ... drawn after the UI, so laid over it rather than copied
+        bool fresh = true;     // the 3D target holds nothing but its clear
         std::size_t opaqueCursor = 0, transparentCursor = 0, batchCursor = 0;
         for (std::uint32_t p = 0; p < passes_.size(); ++p) {
             const Pass& pass = passes_[p];
             if (pass.is3D) {
-                glBindFramebuffer(GL_FRAMEBUFFER, target3D);
-                const glm::vec2 toTarget = target3D == finalFbo ? glm::vec2(1.0f) : glm::vec2(sceneSize_) / glm::vec2(drawSize_);
+                glm::vec2 toTarget(1.0f);
+                if (separateScene) {
+                    if (!inScene) {
+                        // 3D after the UI (rare) starts from transparent and is laid over it.
+                        ClearWhole(scene_.fbo, p == 0 ? firstColor : glm::vec4(0.0f));
+                        inScene = fresh = true;
+                        overUi = p != 0;
+                    }
+                    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+                    toTarget = glm::vec2(sceneSize_) / glm::vec2(drawSize_);
+                } else {
+                    glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+                }
                 DrawPass3D(p, pass, opaqueCursor, transparentCursor, toTarget, fresh, fresh && p == 0 && folded);
             } else {
-                // The 2D passes draw over the 3D picture at the full size; a 3D pass after them
-                // (rare) draws at the full size too.
-                if (target3D != finalFbo) UpscaleScene(finalFbo);
-                target3D = finalFbo;
+                if (inScene) CopySceneInto(finalFbo, overUi);
+                inScene = false;
                 glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
                 DrawPass2D(p, batchCursor);
             }
             fresh = false;
         }
-        if (target3D != finalFbo) UpscaleScene(finalFbo);
+        if (inScene) CopySceneInto(finalFbo, overUi);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
@@ -691,9 +708,9 @@ private:
         return std::isfinite(depth) ? depth : 0.0f;
     }
 
-    // Starts (or continues) a canvas batch that can take the given textures (0: any) and what the
-    // item needs of the shader (CanvasFeature bits).
-    std::uint32_t BeginCanvasItem(GLuint spriteTexture, GLuint glyphTexture, CanvasGroup group, std::uint8_t features) {
+    // Starts (or continues) a canvas batch that can take the given textures (0: any) and drawn
+    // with the given shader variant.
+    std::uint32_t BeginCanvasItem(GLuint spriteTexture, GLuint glyphTexture, CanvasGroup group, int variant) {
         const std::uint32_t pass = CurrentPass();
         const int clip = group == CanvasGroup::Screen ? currentClip_ : -1;
         const auto quadCount = static_cast<std::uint32_t>(vertices_.size() / 4);
@@ -703,12 +720,9 @@ private:
             const bool contiguous = last.firstQuad + last.quadCount == quadCount;
             const bool texturesFit = (spriteTexture == 0 || last.spriteTexture == 0 || last.spriteTexture == spriteTexture) &&
                                      (glyphTexture == 0 || last.glyphTexture == 0 || last.glyphTexture == glyphTexture);
-            // Text and shapes (fills, rounded corners) never share a batch: the variant with both
-            // would run both for every pixel of either, and software GL pays for each pixel far
-            // more than for a draw call.
-            const std::uint8_t both = last.features | features;
-            const bool variantFits = !((both & kFeatureText) && (both & kFeatureShapes));
-            if (contiguous && last.pass == pass && last.clip == clip && texturesFit && variantFits) {
+            // Software GL pays for each pixel far more than for a draw call: a batch is never
+            // widened to a shader with more in it.
+            if (contiguous && last.pass == pass && last.clip == clip && texturesFit && last.variant == variant) {
                 if (spriteTexture) last.spriteTexture = spriteTexture;
                 if (glyphTexture) last.glyphTexture = glyphTexture;
                 return static_cast<std::uint32_t>(batches_.size() - 1);
@@ -720,6 +734,7 @@ private:
         batch.glyphTexture = glyphTexture;
         batch.clip = clip;
         batch.pass = pass;
+        batch.variant = variant;
         batches_.push_back(batch);
         batchGroup_ = group;
         if (group == CanvasGroup::ShadowDisc) discBatches_.push_back(static_cast<std::uint32_t>(batches_.size() - 1));
@@ -740,11 +755,56 @@ private:
         for (int i = 0; i < 4; ++i)
             vertices_.push_back(CanvasVertex{corners[i], uvs[i], color, extras.color2, locals[i], extras.fill, params,
                                              extras.shape});
-        CanvasBatch& batch = batches_.back();
-        ++batch.quadCount;
-        batch.features |= mode == kModeText ? kFeatureText : kFeatureQuads;
-        const bool fills = extras.fill.x != 0.0f && extras.fill.z < 1.0f;
-        if (fills || extras.shape.z > 0.0f) batch.features |= kFeatureShapes;
+        ++batches_.back().quadCount;
+    }
+
+    // A rounded screen quad as pieces: the corners and a thin band along the edges run the
+    // corner mask, the inside (most of the pixels) is a plain or sprite quad. The band is wide
+    // enough that the mask is exactly 1 inside it, so the picture is what one masked quad gives.
+    // False when the quad is too small or too squeezed to be worth it.
+    bool EmitRoundedInPieces(const UiQuad& quad, const glm::mat4& toTarget, GLuint texture, int insideVariant) {
+        const Rect& r = quad.rect;
+        if (!(r.width > 0.0f) || !(r.height > 0.0f)) return false;
+        const float radius = std::min(quad.cornerRadius, 0.5f * std::min(r.width, r.height));
+        // Local units per screen pixel, bounded above for any rotation or shear.
+        const glm::vec2 c0(toTarget[0]), c1(toTarget[1]);
+        const float det = std::abs(c0.x * c1.y - c0.y * c1.x);
+        if (!(det > 1e-8f)) return false;
+        const float band = 1.5f * std::sqrt(glm::dot(c0, c0) + glm::dot(c1, c1)) / det;
+        if (!(radius > band) || !(r.width > 2.0f * radius) || !(r.height > 2.0f * radius)) return false;
+
+        const Sprite* sprite = texture ? quad.sprite : nullptr;
+        const glm::vec2 uv0 = sprite ? sprite->uvMin : glm::vec2(0.0f);
+        const glm::vec2 uv1 = sprite ? sprite->uvMax : glm::vec2(1.0f);
+        const int mode = sprite ? kModeSprite : kModePlain;
+        QuadExtras extras;
+        extras.shape = glm::vec3(r.width, r.height, quad.cornerRadius);
+        const auto piece = [&](float x0, float y0, float x1, float y1, const QuadExtras& e) {
+            const glm::vec2 l0((x0 - r.x) / r.width, (y0 - r.y) / r.height);
+            const glm::vec2 l1((x1 - r.x) / r.width, (y1 - r.y) / r.height);
+            const auto place = [&](float x, float y) { return glm::vec3(toTarget * glm::vec4(x, y, 0.0f, 1.0f)); };
+            const glm::vec3 corners[4] = {place(x0, y0), place(x1, y0), place(x1, y1), place(x0, y1)};
+            PushQuad(corners, glm::mix(uv0, uv1, l0), glm::mix(uv0, uv1, l1), quad.color, mode, e, l0, l1);
+        };
+        const float x0 = r.x, x1 = r.Right(), y0 = r.y, y1 = r.Top();
+        const float R = radius;
+        // The masked ring: four corners, four thin edges between them.
+        BeginCanvasItem(texture, 0, CanvasGroup::Screen, kCanvasShapes);
+        piece(x0, y0, x0 + R, y0 + R, extras);
+        piece(x1 - R, y0, x1, y0 + R, extras);
+        piece(x1 - R, y1 - R, x1, y1, extras);
+        piece(x0, y1 - R, x0 + R, y1, extras);
+        piece(x0 + R, y0, x1 - R, y0 + band, extras);
+        piece(x0 + R, y1 - band, x1 - R, y1, extras);
+        piece(x0, y0 + R, x0 + band, y1 - R, extras);
+        piece(x1 - band, y0 + R, x1, y1 - R, extras);
+        // The inside: a cross of three quads.
+        BeginCanvasItem(texture, 0, CanvasGroup::Screen, insideVariant);
+        const QuadExtras none;
+        piece(x0 + band, y0 + R, x1 - band, y1 - R, none);
+        piece(x0 + R, y0 + band, x1 - R, y0 + R, none);
+        piece(x0 + R, y1 - R, x1 - R, y1 - band, none);
+        return true;
     }
 
     void EmitQuad(const UiQuad& quad, const glm::mat4& toTarget, CanvasGroup group) {
@@ -753,12 +813,17 @@ private:
         const bool fills = quad.fill != FillMethod::None && quad.fillAmount < 1.0f;
         const bool sliced = quad.sliced && sprite && sprite->HasBorder();
         const bool shapes = !sliced && (fills || quad.cornerRadius > 0.0f);
-        BeginCanvasItem(texture, 0, group, shapes ? kFeatureQuads | kFeatureShapes : kFeatureQuads);
+        const int flat = sprite ? kCanvasSprite : kCanvasPlain;
         const Rect& r = quad.rect;
         const auto place = [&](float x, float y) { return glm::vec3(toTarget * glm::vec4(x, y, 0.0f, 1.0f)); };
         const int mode = sprite ? kModeSprite : kModePlain;
         const glm::vec2 uv0 = sprite ? sprite->uvMin : glm::vec2(0.0f);
         const glm::vec2 uv1 = sprite ? sprite->uvMax : glm::vec2(1.0f);
+        if (group == CanvasGroup::Screen && shapes && !fills && EmitRoundedInPieces(quad, toTarget, texture, flat)) {
+            ++FrameStats().quads;
+            return;
+        }
+        BeginCanvasItem(texture, 0, group, shapes ? kCanvasShapes : flat);
 
         if (quad.sliced && sprite && sprite->HasBorder() && r.width > 0.0f && r.height > 0.0f) {
             // Border sizes in rect units, shrunk together when the rect is smaller than both.
@@ -861,7 +926,7 @@ private:
                 ++FrameStats().glyphs;
             });
         };
-        BeginCanvasItem(0, slot->texture, group, kFeatureText);
+        BeginCanvasItem(0, slot->texture, group, kCanvasText);
         const bool shadow = style.shadowColor.a > 0.0f && (style.shadowOffset.x != 0.0f || style.shadowOffset.y != 0.0f);
         if (shadow) {
             glm::vec4 shadowOutline = style.shadowColor;
@@ -871,15 +936,32 @@ private:
         emitPass(glm::vec2(0.0f), style.color, extras.color2);
     }
 
-    // `made`: the smaller levels when they were made ahead (see Texture::MakeMipLevels).
+    // Colour textures are kept in the window's byte order (BGRA): software GL samples only that
+    // order on its fast path. `pixels` are RGBA (or one channel for GL_RED); `made`: the smaller
+    // levels when they were made ahead (see Texture::MakeMipLevels).
     GLuint CreateTexture(int w, int h, const void* pixels, GLenum format, bool mipmaps, bool repeat,
                          const std::vector<MipLevel>* made = nullptr) {
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const GLint internal = format == GL_RED ? GL_R8 : GL_RGBA8;
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+        const auto upload = [&](GLint level, int lw, int lh, const void* data) {
+            if (format == GL_RED) {
+                glTexImage2D(GL_TEXTURE_2D, level, GL_R8, lw, lh, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+                return;
+            }
+            const std::size_t n = static_cast<std::size_t>(lw) * static_cast<std::size_t>(lh) * 4u;
+            swizzleScratch_.resize(n);
+            const auto* src = static_cast<const std::uint8_t*>(data);
+            for (std::size_t i = 0; i < n; i += 4) {
+                swizzleScratch_[i] = src[i + 2];
+                swizzleScratch_[i + 1] = src[i + 1];
+                swizzleScratch_[i + 2] = src[i];
+                swizzleScratch_[i + 3] = src[i + 3];
+            }
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, lw, lh, 0, GL_BGRA, GL_UNSIGNED_BYTE, swizzleScratch_.data());
+        };
+        upload(0, w, h, pixels);
         if (mipmaps) {
             // Made here rather than by glGenerateMipmap: software GL would compile a blit shader
             // for it on the first texture, a tenth of a second of the boot.
@@ -890,9 +972,7 @@ private:
                 made = &madeHere;
             }
             GLint level = 1;
-            for (const MipLevel& mip : *made)
-                glTexImage2D(GL_TEXTURE_2D, level++, internal, mip.width, mip.height, 0, format, GL_UNSIGNED_BYTE,
-                             mip.pixels.data());
+            for (const MipLevel& mip : *made) upload(level++, mip.width, mip.height, mip.pixels.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1021,9 +1101,12 @@ private:
         glm::ivec2 size{0};
         int samples = 0;
         bool hasDepth = false;
+        GLint filter = 0;  // of a colour texture, as last set
     };
 
     // Makes `t` a colour (and depth) target of this size and sample count, kept while it fits.
+    // Single-sampled colour is a texture in the window's byte order (BGRA): it can be sampled,
+    // and software GL's fast path draws only into that order.
     void EnsureTarget(Target& t, glm::ivec2 size, int samples, bool depth) {
         if (t.fbo && t.size == size && t.samples == samples && t.hasDepth == depth) return;
         ReleaseTarget(t);
@@ -1037,8 +1120,20 @@ private:
         };
         glGenFramebuffers(1, &t.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        t.color = makeRb(GL_RGBA8);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        if (samples > 0) {
+            t.color = makeRb(GL_RGBA8);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        } else {
+            glGenTextures(1, &t.color);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            t.filter = GL_NEAREST;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        }
         if (depth) {
             t.depth = makeRb(GL_DEPTH24_STENCIL8);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
@@ -1053,8 +1148,9 @@ private:
     static void ReleaseTarget(Target& t) {
         if (!t.fbo) return;
         glDeleteFramebuffers(1, &t.fbo);
-        GLuint rbs[] = {t.color, t.depth};
-        glDeleteRenderbuffers(2, rbs);
+        if (t.samples > 0) glDeleteRenderbuffers(1, &t.color);
+        else glDeleteTextures(1, &t.color);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
         t = Target{};
     }
 
@@ -1190,7 +1286,7 @@ private:
     }
 
     void DrawCanvasBatch(const CanvasBatch& batch, const glm::mat4& matrix) {
-        UseCanvas(matrix, batch.features);
+        UseCanvas(matrix, batch.variant);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch.spriteTexture ? batch.spriteTexture : whiteTexture_);
         glActiveTexture(GL_TEXTURE1);
@@ -1202,8 +1298,8 @@ private:
         s.triangles += static_cast<int>(batch.quadCount * 2);
     }
 
-    void UseCanvas(const glm::mat4& matrix, std::uint8_t features) {
-        const CanvasProgram& cp = canvas_[CanvasVariantFor(features)];
+    void UseCanvas(const glm::mat4& matrix, int variant) {
+        const CanvasProgram& cp = canvas_[variant];
         glUseProgram(cp.id);
         glUniformMatrix4fv(cp.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
         glBindVertexArray(canvasVao_);
@@ -1347,20 +1443,38 @@ private:
                           drawable == drawSize_ ? GL_NEAREST : GL_LINEAR);
     }
 
-    // The scaled 3D picture into the whole of the final target: the one full-size pass a scaled
-    // frame adds, in place of drawing the 3D passes at full size.
-    void UpscaleScene(GLuint finalFbo) {
+    // The 3D picture into the whole frame, stretched when it was drawn at a render scale below 1.
+    // A full-screen quad of a texture-only shader, not a framebuffer blit: with no depth buffer
+    // and no blending software GL runs it on its fast path (several times cheaper than a blit).
+    // `over`: laid over what the frame holds (3D drawn after the UI), else copied.
+    void CopySceneInto(GLuint finalFbo, bool over) {
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+        glViewport(0, 0, drawSize_.x, drawSize_.y);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo);
-        glBlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, 0, 0, drawSize_.x, drawSize_.y, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        if (over) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        glUseProgram(copyProgram_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene_.color);
+        const GLint filter = sceneSize_ == drawSize_ ? GL_NEAREST : GL_LINEAR;
+        if (scene_.filter != filter) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            scene_.filter = filter;
+        }
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 6);  // not counted: a copy, as the blit it replaces was
+        glDepthMask(GL_TRUE);
     }
 
     void ClearWhole(GLuint fbo, glm::vec4 color) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glClearColor(color.r, color.g, color.b, color.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const bool depth = fbo == msaa_.fbo || fbo == scene_.fbo;
+        glClear(GL_COLOR_BUFFER_BIT | (depth ? static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT) : 0u));
     }
 
     bool CoversFrame(glm::vec4 pixelRect) const {
@@ -1398,20 +1512,20 @@ private:
     CanvasProgram canvas_[kCanvasVariants];
     GLuint skyProgram_ = 0;
     GLint skyTop_ = -1, skyBottom_ = -1;
+    GLuint copyProgram_ = 0;
     GLuint whiteTexture_ = 0, dotTexture_ = 0;
     GLuint instanceVbo_ = 0, canvasVbo_ = 0, quadIbo_ = 0, canvasVao_ = 0, emptyVao_ = 0;
     GLsizeiptr instanceCapacity_ = 0, canvasCapacity_ = 0;
     std::size_t quadIndexCapacity_ = 0;
 
     bool software_ = false;
-    bool windowDepth_ = false;  // the window's own framebuffer has a depth buffer
     bool direct_ = false;       // the last frame was drawn into the window's back buffer
     bool swapPending_ = false;  // ... and is still there, not yet shown
     float frameScale_ = 1.0f;   // this frame's 3D render scale
     glm::ivec2 sceneSize_{0};   // and the 3D passes' size in pixels
     Target msaa_;     // multisampled frame (GPU windows at full scale)
     Target resolve_;  // the finished frame when it is not drawn into the window (headless, screenshots)
-    Target scene_;    // the 3D passes at a render scale below 1
+    Target scene_;    // the 3D passes (at the render scale), copied under the UI
     glm::ivec2 targetSize_{0};
 
     std::vector<Pass> passes_;
@@ -1433,6 +1547,7 @@ private:
     std::unordered_map<std::uint64_t, TextureGpu> textureCache_;
     std::vector<AtlasSlot> atlases_;
     std::vector<float> uploadScratch_;
+    std::vector<std::uint8_t> swizzleScratch_;
 };
 
 }  // namespace

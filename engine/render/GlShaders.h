@@ -4,9 +4,9 @@
 // Lit:    meshes; per-face normals, key light + hemispheric ambient, linear fog; unlit, alpha
 //         and crack-overlay variants by uniform. Textures and outputs use premultiplied alpha.
 // Canvas: every quad-based thing (UI quads and text, world text and quads, particles, shadow
-//         discs); the vertex carries the mode, fill and corner parameters so one batch can mix
-//         sprites, plain quads and text.
+//         discs); the vertex carries the mode, fill and corner parameters, a variant per kind.
 // Sky:    a full-screen vertical gradient.
+// Copy:   the 3D picture into the frame under the UI.
 // Lit and canvas sources have no #version line: the renderer prepends it with the variant's
 // #defines.
 #pragma once
@@ -134,7 +134,7 @@ uniform mat4 uMatrix;
 // Everything but the texture and local coordinates is the same at a quad's four corners: flat
 // values cost the software rasteriser nothing per pixel, interpolated ones cost every pixel.
 out vec2 vUv;
-flat out vec4 vColor;
+flat out vec4 vPremultiplied;
 flat out vec4 vColor2;
 out vec2 vLocal;
 flat out vec4 vFill;
@@ -143,7 +143,7 @@ flat out vec3 vShape;
 void main() {
     gl_Position = uMatrix * vec4(aPosition, 1.0);
     vUv = aUv;
-    vColor = aColor;
+    vPremultiplied = vec4(aColor.rgb * aColor.a, aColor.a);
     vColor2 = aColor2;
     vLocal = aLocal;
     vFill = aFill;
@@ -152,11 +152,12 @@ void main() {
 }
 )";
 
-// Variants: TEXT adds signed-distance text, SHAPES adds fills and rounded corners, TEXT_ONLY
-// leaves out everything but text. A batch uses the smallest variant that covers what it holds.
+// Variants (one per batch, see CanvasVariant): PLAIN a colour, SPRITE a texture times a colour
+// (both nothing more, which software GL runs on its fast path), TEXT signed-distance glyphs,
+// SHAPES fills and rounded corners; with none, the general one for particles and shadow discs.
 inline constexpr const char* kCanvasFragment = R"(
 in vec2 vUv;
-flat in vec4 vColor;
+flat in vec4 vPremultiplied;
 flat in vec4 vColor2;
 in vec2 vLocal;
 flat in vec4 vFill;    // method, origin, amount, clockwise
@@ -195,40 +196,37 @@ float CornerMask() {
 #endif
 
 void main() {
+#if defined(PLAIN)
+    outColor = vPremultiplied;
+#elif defined(SPRITE)
+    outColor = texture(uSprite, vUv) * vPremultiplied;
+#elif defined(TEXT)
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d) * 0.6, 1e-4);
+    float inside = smoothstep(0.502 - w, 0.502 + w, d);
+    float outline = smoothstep(vParams.z - w, vParams.z + w, d);
+    vec4 o = vec4(vColor2.rgb * vColor2.a, vColor2.a);
+    outColor = vPremultiplied * inside + o * outline * (1.0 - vPremultiplied.a * inside);
+#else
     int mode = int(vParams.x + 0.5);
-    vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
-    vec4 c = vec4(0.0);
-#if defined(TEXT) || defined(TEXT_ONLY)
-    if (mode == 1) {
-        float d = texture(uGlyphs, vUv).r;
-        float w = max(fwidth(d) * 0.6, 1e-4);
-        float inside = smoothstep(0.502 - w, 0.502 + w, d);
-        float outline = smoothstep(vParams.z - w, vParams.z + w, d);
-        vec4 o = vec4(vColor2.rgb * vColor2.a, vColor2.a);
-        c = fill * inside + o * outline * (1.0 - fill.a * inside);
-    }
-#endif
-#if defined(TEXT)
-    else
-#endif
-#if !defined(TEXT_ONLY)
-    {
+    vec4 fill = vPremultiplied;
+    vec4 c;
 #ifdef SHAPES
-        if (!Filled(vLocal)) discard;
+    if (!Filled(vLocal)) discard;
 #endif
-        if (mode == 0) c = texture(uSprite, vUv) * fill;
-        else if (mode == 3) {
-            float r = length(vLocal - 0.5) * 2.0;
-            float s = 1.0 - smoothstep(0.0, 1.0, r);
-            c = fill * (s * s);
-        } else c = fill;
+    if (mode == 0) c = texture(uSprite, vUv) * fill;
+    else if (mode == 3) {
+        float r = length(vLocal - 0.5) * 2.0;
+        float s = 1.0 - smoothstep(0.0, 1.0, r);
+        c = fill * (s * s);
+    } else c = fill;
 #ifdef SHAPES
-        c *= CornerMask();
-#endif
-    }
-#endif
+    c *= CornerMask();
+#else
     if (vParams.y > 0.5) c.a = 0.0;  // additive: premultiplied colour with zero coverage
+#endif
     outColor = c;
+#endif
 }
 )";
 
@@ -251,6 +249,27 @@ void main() {
     // Smoothstep eases the blend so the horizon band reads softer than a straight ramp.
     float t = smoothstep(0.0, 1.0, clamp(vHeight, 0.0, 1.0));
     outColor = vec4(mix(uBottom.rgb, uTop.rgb, t), 1.0);
+}
+)";
+
+// Copy: the 3D picture into the frame, a texture and nothing else so that software GL can take
+// its fast path. Two triangles, not one large one: its fast path knows rectangles.
+inline constexpr const char* kCopyVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(1.0, 1.0), vec2(0.0, 1.0),
+                                    vec2(0.0, 0.0));
+    vUv = corners[gl_VertexID];
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kCopyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() {
+    outColor = texture(uScene, vUv);
 }
 )";
 

@@ -34,9 +34,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // A window gets depth so that the renderer can draw its frames straight into it; headless,
-    // frames live in the renderer's framebuffer objects. Multisampling is always the renderer's.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.headless ? 0 : 24);
+    // No depth: the renderer's 3D passes have a target of their own, and a frame without depth
+    // is what software GL draws the UI into on its fast path. Multisampling is the renderer's.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL;

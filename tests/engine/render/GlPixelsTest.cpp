@@ -554,21 +554,96 @@ TEST_F(GlRendererTest, TextPixelsLieInsideTheMeasuredBox) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST_F(GlRendererTest, MixedUiOfOneAtlasAndOneFontSizeIsOneDrawCall) {
+// Plain quads, text and rounded panels each draw with a shader of their own (software GL pays per
+// pixel for every path a shader holds); a run of one kind, one atlas and one font size is one
+// call, and a rounded panel is two: its masked rim and its plain inside.
+TEST_F(GlRendererTest, UiDrawCallsAreRunsOfOneKind) {
+    const struct {
+        const char* name;
+        const char* items;  // q plain quad, t label, r rounded panel
+        int drawCalls;
+    } cases[] = {
+        {"one kind", "qqqqq", 1},
+        {"labels of one font size", "ttttt", 1},
+        {"quads, then labels", "qqqqqttttt", 2},
+        {"quads and labels in turn", "qtqtqt", 6},
+        {"a rounded panel", "r", 2},
+        {"a label on a rounded panel", "rt", 3},
+    };
     TextStyle style;
     style.size = 20;
-    UiQuad q;
-    q.rect = {10, 10, 30, 30};
-    r->BeginFrame(kSize);
-    r->Begin2D();
-    for (int i = 0; i < 5; ++i) {
-        q.rect.y = 10.0f + 40.0f * static_cast<float>(i);
-        r->DrawQuad(q);
-        r->DrawText("12", {50, q.rect.y, 100, 30}, style);
+    for (const auto& c : cases) {
+        r->BeginFrame(kSize);
+        r->Begin2D();
+        float y = 10.0f;
+        for (const char* k = c.items; *k; ++k, y += 20.0f) {
+            UiQuad q;
+            q.rect = {10, y, 60, 40};
+            if (*k == 'r') q.cornerRadius = 12;
+            if (*k == 't') r->DrawText("12", {50, y, 100, 30}, style);
+            else r->DrawQuad(q);
+        }
+        r->End2D();
+        r->EndFrame();
+        EXPECT_EQ(r->Stats().drawCalls, c.drawCalls) << c.name;
     }
-    r->End2D();
-    r->EndFrame();
-    EXPECT_EQ(r->Stats().drawCalls, 1);
+}
+
+// A rounded panel is drawn in pieces (only its rim runs the corner mask): wherever it lands,
+// turned or scaled, the pieces cover its inside exactly once. Half transparent, so a pixel
+// covered twice or missed shows.
+TEST_F(GlRendererTest, RoundedPanelCoversItsInsideOnceWhereverItLands) {
+    const struct {
+        const char* name;
+        glm::vec2 at;
+        float degrees, scale;
+    } cases[] = {
+        {"on whole pixels", {30, 60}, 0.0f, 1.0f},
+        {"between pixels", {30.37f, 60.71f}, 0.0f, 1.0f},
+        {"turned and scaled", {80.3f, 120.6f}, 30.0f, 1.3f},
+        {"shrunk", {40.5f, 90.25f}, 0.0f, 0.55f},
+    };
+    const Rect rect{0, 0, 90, 110};
+    const float radius = 20.0f;
+    for (const auto& c : cases) {
+        UiQuad q;
+        q.rect = rect;
+        q.color = {1, 1, 1, 0.5f};
+        q.cornerRadius = radius;
+        // Turned and scaled about the panel's centre, which lands on `at`.
+        const float a = glm::radians(c.degrees);
+        const glm::vec2 centre(rect.width * 0.5f, rect.height * 0.5f);
+        glm::mat3 m(1.0f);
+        m[0] = glm::vec3(std::cos(a), std::sin(a), 0.0f) * c.scale;
+        m[1] = glm::vec3(-std::sin(a), std::cos(a), 0.0f) * c.scale;
+        m[2] = glm::vec3(c.at - glm::vec2(m * glm::vec3(centre, 0.0f)), 1.0f);
+        q.transform = m;
+        DrawUi(*r, {q});
+        const glm::mat3 toLocal = glm::inverse(m);
+        // Signed distance to the rounded outline in screen pixels (negative inside).
+        const auto distance = [&](int x, int y) {
+            const glm::vec2 l(toLocal * glm::vec3(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 1.0f));
+            const glm::vec2 p = l - centre;
+            const glm::vec2 d = glm::abs(p) - centre + radius;
+            return (glm::length(glm::max(d, 0.0f)) + std::min(std::max(d.x, d.y), 0.0f) - radius) * c.scale;
+        };
+        const glm::u8vec4 inside = Pixel(static_cast<int>(c.at.x), static_cast<int>(c.at.y));
+        EXPECT_TRUE(NearColor(inside, (kBackground + glm::vec4(1.0f)) * 0.5f, 3)) << c.name;
+        int checked = 0, wrong = 0;
+        for (int y = 0; y < kSize.y; ++y) {
+            for (int x = 0; x < kSize.x; ++x) {
+                const float d = distance(x, y);
+                if (d < -1.5f) {
+                    ++checked;
+                    if (Pixel(x, y) != inside) ++wrong;
+                } else if (d > 1.5f && !NearColor(Pixel(x, y), kBackground)) {
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_GT(checked, 1000) << c.name;
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
 }
 
 // ---- Screenshots ----

@@ -109,10 +109,13 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) noexcept : id_(RefRemap::Map(other.Id())) {}
 
-    // The target, or nullptr once it is destroyed.
+    // The target, or nullptr once it is destroyed. A Ref is only ever made from a T (or from a
+    // Ref to a class derived from T), and a slot never changes hands without a new generation,
+    // so a live target is a T: the cast down needs no run-time check. (A T that is not an Object,
+    // an interface, is found by a checked cast.)
     T* Get() const {
         Object* o = HandleTable::Resolve(id_);
-        if constexpr (std::is_base_of_v<Object, T> && std::is_final_v<T>) {
+        if constexpr (std::is_base_of_v<Object, T>) {
             return static_cast<T*>(o);
         } else {
             return o ? dynamic_cast<T*>(o) : nullptr;

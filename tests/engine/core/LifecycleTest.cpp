@@ -220,6 +220,46 @@ TEST_F(Lifecycle, InstantiateCopiesDeepAndRemapsInternalReferences) {
     EXPECT_EQ(second->GetComponent<Linker>()->target.Get(), second->FindChild("Body"));
 }
 
+// A Ref hands back its target at the right address whatever the class's bases (another base
+// first moves the component inside the object), as its class, a base class or an interface, and
+// nothing once the target is gone; in a copy it points into the copy.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+struct Mixed : Tagged, Component {
+    int value = 3;
+    Ref<Mixed> self;
+};
+
+TEST_F(Lifecycle, RefsFindTheirTargetAsAnyOfItsClassesUntilItIsGone) {
+    GameObject* prefab = eng->CreatePrefab("Mixed");
+    auto* mixed = prefab->AddComponent<Mixed>();
+    mixed->self = mixed;
+    const Ref<Mixed> asItself(mixed);
+    const Ref<Component> asComponent(asItself);
+    const Ref<Tagged> asInterface(asItself);
+    EXPECT_EQ(asItself.Get(), mixed);
+    EXPECT_EQ(asComponent.Get(), static_cast<Component*>(mixed));
+    EXPECT_EQ(asInterface.Get(), static_cast<Tagged*>(mixed));
+    EXPECT_EQ(asItself->value, 3);
+    EXPECT_EQ(asInterface->tag, 7);
+
+    GameObject* copy = Instantiate(prefab);
+    auto* copied = copy->GetComponent<Mixed>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->self.Get(), copied);
+    EXPECT_EQ(Ref<Component>(copied->self).Get(), static_cast<Component*>(copied));
+
+    Destroy(copied);
+    EXPECT_EQ(Ref<Mixed>(copied->self).Get(), nullptr) << "gone at once, before its memory is freed";
+    Destroy(prefab);
+    Frames(1);
+    EXPECT_EQ(asItself.Get(), nullptr);
+    EXPECT_EQ(asComponent.Get(), nullptr);
+    EXPECT_EQ(asInterface.Get(), nullptr);
+}
+
 TEST_F(Lifecycle, ScenesReplaceEverythingButPersistentObjects) {
     int builds = 0;
     eng->RegisterScene("One", [&](SceneBuild&) {

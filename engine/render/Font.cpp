@@ -1,13 +1,16 @@
 #include "engine/render/Font.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <stb/stb_truetype.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+// Far above any TrueType face the game would use (the DejaVu faces are under 1 MiB).
+constexpr std::size_t kMaxFontBytes = std::size_t{32} << 20;
+}  // namespace
 
 struct Font::Impl {
     stbtt_fontinfo info{};
@@ -16,14 +19,16 @@ struct Font::Impl {
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Errorf("Font: cannot open '{}'", path);
+    // One read of the whole file (a character at a time it took milliseconds of the boot), and
+    // a folder or a pipe at the path is refused instead of waited on.
+    const FileRead file = ReadRegularFile(path, kMaxFontBytes);
+    if (!file.Ok()) {
+        Log::Errorf("Font: cannot open '{}'{}", path, file.error.empty() ? "" : " (" + file.error + ")");
         return nullptr;
     }
     std::unique_ptr<Font> font(new Font());
     font->path_ = path;
-    font->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font->data_.assign(file.bytes.begin(), file.bytes.end());
     font->impl_ = std::make_unique<Impl>();
     const int offset = font->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->impl_->info, font->data_.data(), offset)) {

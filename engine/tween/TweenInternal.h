@@ -19,7 +19,8 @@ namespace engine::tween_detail {
 inline constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
 
 // A start/end pair written through a setter. `mask` (TweenAxis bits, 0 = all) limits which
-// components are written; `clampUnit` keeps written values in [0, 1] (fills, alphas).
+// components are written; `clampUnit` keeps written values in [0, 1] (fills, alphas). A float
+// tween's `set` is empty: its setter lives in the slot's HotFloat (below).
 template <class T>
 struct ValueBody {
     T from{};
@@ -167,6 +168,40 @@ enum CallbackBit : unsigned char {
     kOnStepComplete = 4,
     kOnComplete = 8,
     kOnKill = 16,
+};
+
+// What a frame of a top-level float tween needs, kept in a dense array beside the slots (same
+// index), so the usual frame reads this and nothing of the big, cold slot.
+//
+// A float value tween's setter lives here for the slot's whole life (its ValueBody's is empty), so
+// it is never moved while it might be running. The rest is a copy of the slot, taken when the
+// record is armed: after a step that left the tween playing with nothing a plain frame would not do
+// (no update callback, no delay, no pending control). An armed record steps frames inside a loop
+// and, for restart and yoyo loops without a step-complete callback, the joint to the next loop;
+// anything else goes the slot's way. While armed, `local` and `loop` are the tween's and the slot's
+// copies are stale: whatever else touches the tween disarms it first (writing them back), and the
+// next step that does more than the record can arms it again.
+struct HotFloat {
+    // `flags` bits
+    static constexpr unsigned kSnapping = 1;
+    static constexpr unsigned kClampUnit = 2;
+    static constexpr unsigned kRealClock = 4;
+    static constexpr unsigned kYoyo = 8;
+    static constexpr unsigned kLoopsHere = 16;  // loop joints can be stepped here
+    Setter<float> set;
+    float local = 0.f;
+    float duration = 0.f;
+    float from = 0.f;
+    float to = 0.f;
+    float overshoot = 1.f;
+    float period = 0.f;
+    HandleId link{};
+    std::uint32_t generation = 0;  // the slot's, to tell a reused slot from the tween an entry names
+    int loop = 0;
+    int loops = 1;
+    Ease ease = kDefaultEase;
+    bool armed = false;
+    unsigned char flags = 0;
 };
 
 // Laid out hot first: what every step reads fits the first cache line, the body follows, and what

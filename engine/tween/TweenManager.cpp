@@ -96,10 +96,20 @@ constexpr int Components() {
     }
 }
 
-// Stepping is bound by memory latency (one slot per tween, read once per frame), so the slots a
-// few entries ahead are fetched while the current one is worked on: the state at the front and the
-// start of the body (a float tween's values and setter).
-constexpr std::size_t kPrefetchAhead = 8;
+// The records are read in order, which the hardware fetches ahead by itself; the slots of the
+// entries a little ahead that will go the slot's way are fetched in software while the current
+// one is worked on: the state at the front and the start of the body.
+constexpr std::size_t kSlotAhead = 16;
+
+// Whether the record's next joint, if this step reaches one, can be stepped from the record.
+bool CanLoopHere(const tween_detail::HotFloat& h) {
+    return (h.flags & tween_detail::HotFloat::kLoopsHere) && (h.loops < 0 || h.loop < h.loops - 1);
+}
+
+// Whether a step of at most `dt` will most likely be taken by the record (a guess for prefetching).
+bool LikelyArmedStep(const tween_detail::HotFloat& h, float dt) {
+    return h.armed && (dt < h.duration - h.local - kReach || CanLoopHere(h));
+}
 void Prefetch(const tween_detail::Slot& s) {
     const char* p = reinterpret_cast<const char*>(&s);
     __builtin_prefetch(p);
@@ -108,7 +118,7 @@ void Prefetch(const tween_detail::Slot& s) {
 
 // Writes the value at eased progress `e` of loop `k` (k counts only for incremental loops).
 template <class T>
-[[gnu::always_inline]] inline void WriteValue(ValueBody<T>& b, bool snapping, float e, float k) {
+[[gnu::always_inline]] inline void WriteValue(ValueBody<T>& b, const Setter<T>& set, bool snapping, float e, float k) {
     T v;
     if constexpr (std::is_same_v<T, glm::quat>) {
         v = glm::slerp(b.from, b.to, e);
@@ -126,7 +136,7 @@ template <class T>
             }
         }
     }
-    b.set(v);
+    set(v);
 }
 
 // Time inside the current loop, as the loop plays it (yoyo loops play backwards).
@@ -213,7 +223,23 @@ TweenManager* TweenManager::FromId(TweenId id) {
 TweenManager::Slot* TweenManager::Resolve(TweenId id) {
     if (id.manager != id_ || id.index >= Capacity()) return nullptr;
     Slot& s = At(id.index);
-    return s.live && s.generation == id.generation ? &s : nullptr;
+    if (!s.live || s.generation != id.generation) return nullptr;
+    if (const HotFloat& h = Hot(id.index); h.armed) {  // readers see the current time
+        s.local = h.local;
+        s.loop = h.loop;
+    }
+    return &s;
+}
+
+template <class T>
+Setter<T>& TweenManager::SetterOf(std::uint32_t index, ValueBody<T>& body) {
+    if constexpr (std::is_same_v<T, float>) {
+        (void)body;
+        return Hot(index).set;
+    } else {
+        (void)index;
+        return body.set;
+    }
 }
 
 std::uint32_t TweenManager::RootOf(std::uint32_t index) const {
@@ -248,6 +274,7 @@ bool TweenManager::KillIfLinkDead(std::uint32_t index) {
 void TweenManager::Reserve(std::size_t slots) {
     while (Capacity() < slots) {
         chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+        hot_.push_back(std::make_unique<HotFloat[]>(kChunkSize));
         const auto base = static_cast<std::uint32_t>((chunks_.size() - 1) * kChunkSize);
         for (std::uint32_t i = kChunkSize; i-- > 0;) free_.push_back(base + i);  // low indices first
     }
@@ -270,6 +297,7 @@ std::uint32_t TweenManager::CreateNode(Body body, float duration) {
     Slot& s = At(index);
     s.body = std::move(body);
     s.duration = SanitizeTime(duration);
+    if (auto* plain = s.body.Get<ValueBody<float>>()) Hot(index).set = std::move(plain->set);
     return index;
 }
 
@@ -310,7 +338,7 @@ Tween TweenManager::CreateFromTo(Setter<T> set, T from, T to, float duration) {
     try {
         Scope scope(*this);
         RootScope root(*this, index);
-        At(index).body.Get<ValueBody<T>>()->set(from);
+        SetterOf(index, *At(index).body.Get<ValueBody<T>>())(from);
     } catch (const std::exception& e) {
         LogThrown(e.what());
         if (Resolve(id)) KillSlot(index, false);
@@ -455,9 +483,27 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         Scope scope(*this);
         // Tweens created by callbacks are appended past `count` and wait for the next step.
         const std::size_t count = active_.size();
+        const float longest = std::max(scaled, unscaled);
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count) Prefetch(At(active_[i + kPrefetchAhead].index));
+            if (i + kSlotAhead < count) {
+                const std::uint32_t ahead = active_[i + kSlotAhead].index;
+                if (!LikelyArmedStep(Hot(ahead), longest)) Prefetch(At(ahead));
+            }
             const Entry entry = active_[i];
+            if (HotFloat& h = Hot(entry.index); h.armed && h.generation == entry.generation) {
+                try {
+                    if (StepArmed(entry, h, (h.flags & HotFloat::kRealClock) ? unscaled : scaled)) continue;
+                } catch (const std::exception& e) {
+                    LogThrown(e.what());
+                    if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
+                    continue;
+                } catch (...) {
+                    LogThrown("unknown exception");
+                    if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
+                    continue;
+                }
+                Disarm(entry.index);
+            }
             Slot& s = At(entry.index);
             if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
             if (LinkDead(s)) {
@@ -468,6 +514,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
             try {
                 const float dt = s.clock == TweenClock::Real ? unscaled : scaled;
                 if (!StepPlainFloat(entry.index, s, dt)) StepRoot(entry.index, dt);
+                Arm(entry.index);
             } catch (const std::exception& e) {
                 LogThrown(e.what());
                 if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
@@ -481,12 +528,135 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         if (rootsLeft_) {
             rootsLeft_ = false;
             std::erase_if(active_, [this](const Entry& e) {
+                if (const HotFloat& h = Hot(e.index); h.armed && h.generation == e.generation) return false;
                 const Slot& s = At(e.index);
                 return !s.live || s.generation != e.generation || s.parent != kNoSlot;
             });
         }
     }
     stepping_ = false;
+}
+
+namespace {
+
+// The value an armed record writes at `local` seconds into its loop.
+[[gnu::always_inline]] inline float ArmedValue(const tween_detail::HotFloat& h, float local) {
+    const bool back = (h.flags & tween_detail::HotFloat::kYoyo) && (h.loop & 1);
+    const float e = Evaluate(h.ease, (back ? h.duration - local : local) / h.duration, h.overshoot, h.period);
+    float v = Lerp(h.from, h.to, e);
+    if (h.flags & tween_detail::HotFloat::kSnapping) v = Snap(v);
+    if (h.flags & tween_detail::HotFloat::kClampUnit) v = ClampUnit(v);
+    return v;
+}
+
+}  // namespace
+
+// Does what StepRoot, Forward and Apply would for a float tween, in the same order, from the
+// record alone: a frame inside the loop, or one that crosses into the next loop and stays there.
+[[gnu::always_inline]] inline bool TweenManager::StepArmed(Entry entry, HotFloat& h, float dt) {
+    if (h.link && HandleTable::Resolve(h.link) == nullptr) return false;  // the slot's way kills it
+    const float d = h.duration;
+    const float room = d - h.local;
+    const bool inside = dt < room - kReach;
+    if (inside && !(dt > 0.f)) return true;  // no time passes: nothing to write
+    const float amount = std::max(0.f, dt - room);  // carried into the next loop
+    if (!inside && !(CanLoopHere(h) && amount < d - kReach)) return false;
+    struct Current {  // restored on the way out, a throwing setter included
+        TweenManager& m;
+        Entry savedRoot;
+        ~Current() {
+            m.hotCurrent_ = kNoSlot;
+            m.root_ = savedRoot;
+        }
+    } current{*this, root_};
+    root_ = entry;
+    hotCurrent_ = entry.index;
+    if (inside) {
+        h.local += dt;
+        h.set(ArmedValue(h, h.local));
+        if (!h.armed) FinishArmedStep(entry.index);
+        return true;
+    }
+    h.local = d;
+    h.set(ArmedValue(h, d));
+    if (!h.armed) {
+        FinishArmedJoint(entry.index, amount);
+        return true;
+    }
+    ++h.loop;
+    if (h.loops < 0 && h.loop >= (1 << 30)) h.loop -= 1 << 30;  // as Forward keeps it
+    h.local = 0.f;
+    if (amount > 0.f) {
+        h.local = amount;
+        h.set(ArmedValue(h, amount));
+        if (!h.armed) FinishArmedStep(entry.index);
+    }
+    return true;
+}
+
+void TweenManager::FinishArmedStep(std::uint32_t index) {
+    Slot& s = At(index);
+    if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return;
+    s.busy = false;
+    if (s.pending != PendingOp::None) RunPending(index);
+}
+
+void TweenManager::FinishArmedJoint(std::uint32_t index, float amount) {
+    Slot& s = At(index);
+    if (!RootAlive() || !Fire(s, tween_detail::kOnStepComplete)) return;
+    ++s.loop;
+    if (s.loops < 0 && s.loop >= (1 << 30)) s.loop -= 1 << 30;
+    s.local = 0.f;
+    if (!Forward(index, amount, true)) return;
+    s.busy = false;
+    if (s.complete && s.autoKill) {
+        KillSlot(index, true);
+        return;
+    }
+    if (s.pending != PendingOp::None) RunPending(index);
+}
+
+void TweenManager::Arm(std::uint32_t index) {
+    const Slot& s = At(index);
+    if (!s.live || s.parent != kNoSlot || !s.started || s.complete || s.paused || s.busy || s.rewindDue ||
+        s.delayLeft > 0.f || s.pending != PendingOp::None || !(s.duration > kInstant) ||
+        (s.callbacks & tween_detail::kOnUpdate))
+        return;
+    const auto* plain = const_cast<Slot&>(s).body.Get<ValueBody<float>>();
+    if (!plain) return;
+    HotFloat& h = Hot(index);
+    const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
+    const float change = (plain->to - plain->from) * k;  // as WriteValue adds it
+    h.local = s.local;
+    h.duration = s.duration;
+    h.from = plain->from + change;
+    h.to = plain->to + change;
+    h.overshoot = s.overshoot;
+    h.period = s.period;
+    h.link = s.link;
+    h.generation = s.generation;
+    h.loop = s.loop;
+    h.loops = s.loops;
+    h.ease = s.ease;
+    unsigned flags = (s.snapping ? HotFloat::kSnapping : 0u) | (plain->clampUnit ? HotFloat::kClampUnit : 0u) |
+                     (s.clock == TweenClock::Real ? HotFloat::kRealClock : 0u) |
+                     (s.loopType == LoopType::Yoyo ? HotFloat::kYoyo : 0u);
+    // Incremental loops move their ends at a joint, and a step-complete callback or a finishing
+    // endless tween needs the slot there.
+    if (s.loopType != LoopType::Incremental && !s.finishing && !(s.callbacks & tween_detail::kOnStepComplete))
+        flags |= HotFloat::kLoopsHere;
+    h.flags = static_cast<unsigned char>(flags);
+    h.armed = true;
+}
+
+void TweenManager::Disarm(std::uint32_t index) {
+    HotFloat& h = Hot(index);
+    if (!h.armed) return;
+    h.armed = false;
+    Slot& s = At(index);
+    s.local = h.local;
+    s.loop = h.loop;
+    if (index == hotCurrent_) s.busy = true;
 }
 
 // The usual frame of the usual tween: a float somewhere inside its current loop, no delay, no
@@ -502,7 +672,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
     s.busy = true;
     s.local += dt;
     const float e = Evaluate(s.ease, InnerTime(s, s.local) / s.duration, s.overshoot, s.period);
-    WriteValue(*plain, s.snapping, e, s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f);
+    WriteValue(*plain, Hot(index).set, s.snapping, e, s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f);
     if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return true;
     s.busy = false;
     if (s.pending != PendingOp::None) RunPending(index);
@@ -595,7 +765,7 @@ bool TweenManager::Start(std::uint32_t index) {
     return Fire(s, tween_detail::kOnStart);
 }
 
-bool TweenManager::Forward(std::uint32_t index, float amount) {
+bool TweenManager::Forward(std::uint32_t index, float amount, bool moved) {
     Slot& s = At(index);
     if (!s.started && !Start(index)) return false;
     if (s.complete) return true;
@@ -611,7 +781,6 @@ bool TweenManager::Forward(std::uint32_t index, float amount) {
         s.rewindDue = false;
         if (!RewindItems(index)) return false;
     }
-    bool moved = false;
     int crossings = 0;
     for (;;) {
         const bool last = s.finishing || (s.loops >= 0 && s.loop >= s.loops - 1);
@@ -765,11 +934,11 @@ bool TweenManager::Apply(std::uint32_t index, float t) {
     const float e = Evaluate(s.ease, t, s.overshoot, s.period);
     const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
     if (auto* plain = s.body.Get<ValueBody<float>>()) {  // by far the most common kind
-        WriteValue(*plain, s.snapping, e, k);
+        WriteValue(*plain, Hot(index).set, s.snapping, e, k);
         return RootAlive();
     }
     s.body.Visit(Overloaded{
-                   [&]<class T>(ValueBody<T>& b) { WriteValue(b, s.snapping, e, k); },
+                   [&]<class T>(ValueBody<T>& b) { WriteValue(b, SetterOf(index, b), s.snapping, e, k); },
                    [&]<class T>(PunchBody<T>& b) {
                        const float p = std::clamp(e, 0.f, 1.f);
                        T offset(0.f);
@@ -842,6 +1011,7 @@ bool TweenManager::RewindItems(std::uint32_t index) {
 // Controls
 
 void TweenManager::CompleteNow(std::uint32_t index, bool kill) {
+    Disarm(index);
     Slot& s = At(index);
     if (s.busy) {  // asked from its own callback: finish the current step first
         s.pending = kill || s.pending == PendingOp::CompleteKill ? PendingOp::CompleteKill : PendingOp::Complete;
@@ -865,6 +1035,7 @@ void TweenManager::CompleteNow(std::uint32_t index, bool kill) {
 }
 
 void TweenManager::RestartNow(std::uint32_t index) {
+    Disarm(index);
     Slot& s = At(index);
     if (s.busy) {
         s.pending = PendingOp::Restart;
@@ -881,6 +1052,7 @@ void TweenManager::RestartNow(std::uint32_t index) {
 }
 
 void TweenManager::GotoNow(std::uint32_t index, float seconds) {
+    Disarm(index);
     Slot& s = At(index);
     if (s.busy) {
         s.pending = PendingOp::Goto;
@@ -929,6 +1101,7 @@ void TweenManager::KillAll(bool complete) {
 }
 
 void TweenManager::KillSlot(std::uint32_t index, bool callOnKill) {
+    Disarm(index);
     Slot& s = At(index);
     if (!s.live) return;
     Scope scope(*this);
@@ -963,6 +1136,8 @@ void TweenManager::Release(std::uint32_t index) {
     Slot old = std::move(s);
     s = Slot{};
     s.generation = old.generation;
+    const Setter<float> oldSet = std::move(Hot(index).set);
+    Hot(index) = HotFloat{};
     if (old.children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
         old.children.clear();
         spareChildren_.push_back(std::move(old.children));
@@ -1162,9 +1337,16 @@ struct Access {
 
     static const Slot& Root(const Found& f, TweenId id) { return f.manager->At(f.manager->RootOf(id.index)); }
 
+    // For a setting or a control: the tween leaves the plain-frame record, which copied its settings.
+    static Found Change(TweenId id) {
+        Found f = Find(id);
+        if (f) f.manager->Disarm(id.index);
+        return f;
+    }
+
     // Controls go through the top-level tween; a nested one is driven by its sequence.
     static Found FindTopLevel(TweenId id, const char* operation) {
-        Found f = Find(id);
+        Found f = Change(id);
         if (f && f.slot->parent != kNoSlot) {
             Log::Warningf("tween: {} on a tween inside a sequence does nothing; use the sequence", operation);
             return {};
@@ -1231,7 +1413,7 @@ int CompletedLoops(TweenId id) {
 }
 
 void SetEase(TweenId id, Ease ease, float overshoot, float period) {
-    if (auto f = Access::Find(id)) {
+    if (auto f = Access::Change(id)) {
         f.slot->ease = ease;
         f.slot->overshoot = overshoot;
         f.slot->period = period;
@@ -1256,27 +1438,27 @@ void SetDelay(TweenId id, float seconds) {
 }
 
 void SetClock(TweenId id, TweenClock clock) {
-    if (auto f = Access::Find(id)) f.slot->clock = clock;
+    if (auto f = Access::Change(id)) f.slot->clock = clock;
 }
 
 void SetLink(TweenId id, const Object* target) {
-    if (auto f = Access::Find(id)) f.slot->link = target ? target->Handle() : HandleId{};
+    if (auto f = Access::Change(id)) f.slot->link = target ? target->Handle() : HandleId{};
 }
 
 void SetRelative(TweenId id, bool relative) {
-    if (auto f = Access::Find(id)) f.slot->relative = relative;
+    if (auto f = Access::Change(id)) f.slot->relative = relative;
 }
 
 void SetSnapping(TweenId id, bool snapping) {
-    if (auto f = Access::Find(id)) f.slot->snapping = snapping;
+    if (auto f = Access::Change(id)) f.slot->snapping = snapping;
 }
 
 void SetAutoKill(TweenId id, bool autoKill) {
-    if (auto f = Access::Find(id)) f.slot->autoKill = autoKill;
+    if (auto f = Access::Change(id)) f.slot->autoKill = autoKill;
 }
 
 void SetCallback(TweenId id, CallbackKind kind, TweenCallback callback) {
-    auto f = Access::Find(id);
+    auto f = Access::Change(id);
     if (!f) return;
     CallbackBit bit = kOnKill;
     switch (kind) {

@@ -91,6 +91,7 @@ private:
     friend struct tween_detail::Access;  // the handle operations in TweenManager.cpp
 
     using Slot = tween_detail::Slot;
+    using HotFloat = tween_detail::HotFloat;
     static constexpr std::size_t kChunkSize = 256;
 
     struct Entry {
@@ -124,6 +125,11 @@ private:
     static TweenManager* FromId(TweenId id);
     Slot& At(std::uint32_t index) { return chunks_[index / kChunkSize][index % kChunkSize]; }
     const Slot& At(std::uint32_t index) const { return chunks_[index / kChunkSize][index % kChunkSize]; }
+    HotFloat& Hot(std::uint32_t index) { return hot_[index / kChunkSize][index % kChunkSize]; }
+    const HotFloat& Hot(std::uint32_t index) const { return hot_[index / kChunkSize][index % kChunkSize]; }
+    // The setter a value tween writes through (a float's lives in its HotFloat).
+    template <class T>
+    Setter<T>& SetterOf(std::uint32_t index, tween_detail::ValueBody<T>& body);
     Slot* Resolve(TweenId id);
     TweenId IdOf(std::uint32_t index) const { return {index, At(index).generation, id_}; }
     std::uint32_t RootOf(std::uint32_t index) const;
@@ -138,11 +144,23 @@ private:
     template <class T>
     Tween CreatePunch(Getter<T> get, Setter<T> set, T punch, float duration, int vibrato, float elasticity);
 
+    // Copies what a plain frame needs into the slot's HotFloat when the tween can take one.
+    void Arm(std::uint32_t index);
+    // Hands the tween back to its slot (time written back); from inside the armed step's own
+    // setter the slot is marked busy, so controls asked from there wait for the step's end.
+    void Disarm(std::uint32_t index);
+    // An armed tween's step from its record; false, with nothing done, when the slot must take it.
+    bool StepArmed(Entry entry, HotFloat& h, float dt);
+    // The rest of an armed step whose setter reached the tween through a handle (and so disarmed it
+    // and made it busy): after a write inside a loop, and after the write at a loop's end.
+    void FinishArmedStep(std::uint32_t index);
+    void FinishArmedJoint(std::uint32_t index, float amount);
     bool StepPlainFloat(std::uint32_t index, Slot& s, float dt);
     void StepRoot(std::uint32_t index, float dt);
     void RunPending(std::uint32_t index);
     bool Start(std::uint32_t index);
-    bool Forward(std::uint32_t index, float amount);
+    // `moved`: this step already wrote a value, so it ends with OnUpdate whatever is left.
+    bool Forward(std::uint32_t index, float amount, bool moved = false);
     bool Backward(std::uint32_t index, float amount);
     bool MoveInner(std::uint32_t index, float from, float to);
     bool MoveSequence(std::uint32_t index, float from, float to);
@@ -174,6 +192,7 @@ private:
 
     std::uint32_t id_;
     std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::vector<std::unique_ptr<HotFloat[]>> hot_;  // chunked like the slots, so records never move
     std::vector<std::uint32_t> free_;
     std::vector<Entry> active_;           // top-level tweens in creation order (dead ones dropped)
     std::vector<std::uint32_t> release_;  // killed while callbacks ran
@@ -187,6 +206,7 @@ private:
     bool stepping_ = false;
     bool rootsLeft_ = false;  // a top-level tween was killed or nested: `active_` has entries to drop
     Entry root_{tween_detail::kNoSlot, 0};
+    std::uint32_t hotCurrent_ = tween_detail::kNoSlot;  // the armed tween whose setter is running
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // The tween manager's per-frame cost: 10,000 float tweens stepped together (reported as time per
 // tween per frame) beside a plain loop doing the same easing and interpolation, a frame that also
 // creates and finishes tweens, and looping sequences. Each reports heap allocations per frame,
-// which must be 0 once the pool has grown.
+// which must be 0 once the pool has grown; the manager's runs also report how many top-level steps
+// per frame went the general way instead of a float tween's plain-frame record.
 #include "AllocCounter.h"
 
 #include "engine/tween/Easing.h"
@@ -22,6 +23,11 @@ void ReportPerFrame(benchmark::State& state, std::uint64_t allocationsBefore, do
         tweensPerFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void ReportSlotSteps(benchmark::State& state, const engine::TweenManager& manager, std::uint64_t before) {
+    state.counters["slot_steps_per_frame"] =
+        static_cast<double>(manager.SlotSteps() - before) / static_cast<double>(state.iterations());
+}
+
 void BM_Tween_Step10kFloats(benchmark::State& state) {
     constexpr int kTweens = 10000;
     engine::TweenManager manager;
@@ -35,12 +41,14 @@ void BM_Tween_Step10kFloats(benchmark::State& state) {
     }
     manager.Step(kFrame, kFrame);  // start them all: reads start values once
     const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t slotStepsBefore = manager.SlotSteps();
     for (auto _ : state) {
         manager.Step(kFrame, kFrame);
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
     }
     ReportPerFrame(state, before, kTweens);
+    ReportSlotSteps(state, manager, slotStepsBefore);
 }
 BENCHMARK(BM_Tween_Step10kFloats);
 
@@ -98,12 +106,14 @@ void BM_Tween_CreateAndFinishPerFrame(benchmark::State& state) {
         manager.Step(kFrame, kFrame);
     }
     const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t slotStepsBefore = manager.SlotSteps();
     for (auto _ : state) {
         startBatch();
         manager.Step(kFrame, kFrame);
         benchmark::DoNotOptimize(values.data());
     }
     ReportPerFrame(state, before, kRunning + kPerFrame);
+    ReportSlotSteps(state, manager, slotStepsBefore);
     benchmark::DoNotOptimize(completed);
 }
 BENCHMARK(BM_Tween_CreateAndFinishPerFrame);

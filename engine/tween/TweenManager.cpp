@@ -97,18 +97,13 @@ constexpr int Components() {
 }
 
 // The records are read in order, which the hardware fetches ahead by itself; the slots of the
-// entries a little ahead that will go the slot's way are fetched in software while the current
-// one is worked on: the state at the front and the start of the body.
+// entries a little ahead without an armed record (they go the slot's way) are fetched in software
+// while the current one is worked on: the state at the front and the start of the body.
 constexpr std::size_t kSlotAhead = 16;
 
 // Whether the record's next joint, if this step reaches one, can be stepped from the record.
 bool CanLoopHere(const tween_detail::HotFloat& h) {
     return (h.flags & tween_detail::HotFloat::kLoopsHere) && (h.loops < 0 || h.loop < h.loops - 1);
-}
-
-// Whether a step of at most `dt` will most likely be taken by the record (a guess for prefetching).
-bool LikelyArmedStep(const tween_detail::HotFloat& h, float dt) {
-    return h.armed && (dt < h.duration - h.local - kReach || CanLoopHere(h));
 }
 void Prefetch(const tween_detail::Slot& s) {
     const char* p = reinterpret_cast<const char*>(&s);
@@ -254,6 +249,8 @@ TweenManager::Scope::~Scope() {
 TweenManager::RootScope::RootScope(TweenManager& m, std::uint32_t index) : m_(m), saved_(m.root_) {
     m_.root_ = {index, m.At(index).generation};
 }
+
+TweenManager::RootScope::RootScope(TweenManager& m, Entry entry) : m_(m), saved_(m.root_) { m_.root_ = entry; }
 
 bool TweenManager::RootAlive() const {
     if (root_.index == kNoSlot) return true;
@@ -483,26 +480,27 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         Scope scope(*this);
         // Tweens created by callbacks are appended past `count` and wait for the next step.
         const std::size_t count = active_.size();
-        const float longest = std::max(scaled, unscaled);
         for (std::size_t i = 0; i < count; ++i) {
             if (i + kSlotAhead < count) {
                 const std::uint32_t ahead = active_[i + kSlotAhead].index;
-                if (!LikelyArmedStep(Hot(ahead), longest)) Prefetch(At(ahead));
+                if (!Hot(ahead).armed) Prefetch(At(ahead));
             }
             const Entry entry = active_[i];
             if (HotFloat& h = Hot(entry.index); h.armed && h.generation == entry.generation) {
                 try {
                     if (StepArmed(entry, h, (h.flags & HotFloat::kRealClock) ? unscaled : scaled)) continue;
                 } catch (const std::exception& e) {
+                    hotCurrent_ = kNoSlot;
                     LogThrown(e.what());
                     if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
                     continue;
                 } catch (...) {
+                    hotCurrent_ = kNoSlot;
                     LogThrown("unknown exception");
                     if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
                     continue;
                 }
-                Disarm(entry.index);
+                Disarm(entry.index);  // the slot's way from here
             }
             Slot& s = At(entry.index);
             if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
@@ -511,6 +509,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
                 continue;
             }
             if (s.paused || s.complete) continue;
+            ++slotSteps_;
             try {
                 const float dt = s.clock == TweenClock::Real ? unscaled : scaled;
                 if (!StepPlainFloat(entry.index, s, dt)) StepRoot(entry.index, dt);
@@ -552,35 +551,36 @@ namespace {
 }  // namespace
 
 // Does what StepRoot, Forward and Apply would for a float tween, in the same order, from the
-// record alone: a frame inside the loop, or one that crosses into the next loop and stays there.
+// record alone. The usual frame (inside the loop, nothing linked) is handled here, inline in Step;
+// the rest in StepArmedOther.
 [[gnu::always_inline]] inline bool TweenManager::StepArmed(Entry entry, HotFloat& h, float dt) {
+    if (!(dt < h.duration - h.local - kReach) || h.link) return StepArmedOther(entry, h, dt);
+    if (dt > 0.f) {  // no time passing writes nothing
+        h.local += dt;
+        WriteArmed(entry, h, h.local);
+        if (!h.armed) FinishArmedStep(entry);
+    }
+    return true;
+}
+
+bool TweenManager::StepArmedOther(Entry entry, HotFloat& h, float dt) {
     if (h.link && HandleTable::Resolve(h.link) == nullptr) return false;  // the slot's way kills it
     const float d = h.duration;
     const float room = d - h.local;
-    const bool inside = dt < room - kReach;
-    if (inside && !(dt > 0.f)) return true;  // no time passes: nothing to write
-    const float amount = std::max(0.f, dt - room);  // carried into the next loop
-    if (!inside && !(CanLoopHere(h) && amount < d - kReach)) return false;
-    struct Current {  // restored on the way out, a throwing setter included
-        TweenManager& m;
-        Entry savedRoot;
-        ~Current() {
-            m.hotCurrent_ = kNoSlot;
-            m.root_ = savedRoot;
+    if (dt < room - kReach) {
+        if (dt > 0.f) {
+            h.local += dt;
+            WriteArmed(entry, h, h.local);
+            if (!h.armed) FinishArmedStep(entry);
         }
-    } current{*this, root_};
-    root_ = entry;
-    hotCurrent_ = entry.index;
-    if (inside) {
-        h.local += dt;
-        h.set(ArmedValue(h, h.local));
-        if (!h.armed) FinishArmedStep(entry.index);
         return true;
     }
+    const float amount = std::max(0.f, dt - room);  // carried into the next loop
+    if (!CanLoopHere(h) || !(amount < d - kReach)) return false;
     h.local = d;
-    h.set(ArmedValue(h, d));
+    WriteArmed(entry, h, d);
     if (!h.armed) {
-        FinishArmedJoint(entry.index, amount);
+        FinishArmedJoint(entry, amount);
         return true;
     }
     ++h.loop;
@@ -588,32 +588,42 @@ namespace {
     h.local = 0.f;
     if (amount > 0.f) {
         h.local = amount;
-        h.set(ArmedValue(h, amount));
-        if (!h.armed) FinishArmedStep(entry.index);
+        WriteArmed(entry, h, amount);
+        if (!h.armed) FinishArmedStep(entry);
     }
     return true;
 }
 
-void TweenManager::FinishArmedStep(std::uint32_t index) {
-    Slot& s = At(index);
-    if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return;
-    s.busy = false;
-    if (s.pending != PendingOp::None) RunPending(index);
+// While the setter runs the tween is current, so a handle reaching it from there makes it busy
+// (Disarm). A throwing setter leaves it current; Step's handler clears it.
+[[gnu::always_inline]] inline void TweenManager::WriteArmed(Entry entry, HotFloat& h, float local) {
+    hotCurrent_ = entry.index;
+    h.set(ArmedValue(h, local));
+    hotCurrent_ = kNoSlot;
 }
 
-void TweenManager::FinishArmedJoint(std::uint32_t index, float amount) {
-    Slot& s = At(index);
+void TweenManager::FinishArmedStep(Entry entry) {
+    RootScope root(*this, entry);
+    Slot& s = At(entry.index);
+    if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return;
+    s.busy = false;
+    if (s.pending != PendingOp::None) RunPending(entry.index);
+}
+
+void TweenManager::FinishArmedJoint(Entry entry, float amount) {
+    RootScope root(*this, entry);
+    Slot& s = At(entry.index);
     if (!RootAlive() || !Fire(s, tween_detail::kOnStepComplete)) return;
     ++s.loop;
     if (s.loops < 0 && s.loop >= (1 << 30)) s.loop -= 1 << 30;
     s.local = 0.f;
-    if (!Forward(index, amount, true)) return;
+    if (!Forward(entry.index, amount, true)) return;
     s.busy = false;
     if (s.complete && s.autoKill) {
-        KillSlot(index, true);
+        KillSlot(entry.index, true);
         return;
     }
-    if (s.pending != PendingOp::None) RunPending(index);
+    if (s.pending != PendingOp::None) RunPending(entry.index);
 }
 
 void TweenManager::Arm(std::uint32_t index) {

@@ -43,6 +43,9 @@ public:
     int ActiveCount() const { return liveRoots_; }  // top-level tweens and sequences not yet killed
     std::size_t Capacity() const { return chunks_.size() * kChunkSize; }
     void Reserve(std::size_t slots);
+    // Top-level steps that went the general way instead of a float tween's plain-frame record (see
+    // TweenInternal.h), counted since creation; tests and benchmarks read it.
+    std::uint64_t SlotSteps() const { return slotSteps_; }
 
     // Plain values from the getter's value at start to `end`; quaternions take the shortest way.
     Tween To(Getter<float> get, Setter<float> set, float end, float duration);
@@ -113,6 +116,7 @@ private:
     class RootScope {
     public:
         RootScope(TweenManager& m, std::uint32_t index);
+        RootScope(TweenManager& m, Entry entry);  // the entry's generation: reads dead once it is killed
         ~RootScope() { m_.root_ = saved_; }
         RootScope(const RootScope&) = delete;
         RootScope& operator=(const RootScope&) = delete;
@@ -151,10 +155,12 @@ private:
     void Disarm(std::uint32_t index);
     // An armed tween's step from its record; false, with nothing done, when the slot must take it.
     bool StepArmed(Entry entry, HotFloat& h, float dt);
+    bool StepArmedOther(Entry entry, HotFloat& h, float dt);  // joints and linked tweens
+    void WriteArmed(Entry entry, HotFloat& h, float local);
     // The rest of an armed step whose setter reached the tween through a handle (and so disarmed it
     // and made it busy): after a write inside a loop, and after the write at a loop's end.
-    void FinishArmedStep(std::uint32_t index);
-    void FinishArmedJoint(std::uint32_t index, float amount);
+    void FinishArmedStep(Entry entry);
+    void FinishArmedJoint(Entry entry, float amount);
     bool StepPlainFloat(std::uint32_t index, Slot& s, float dt);
     void StepRoot(std::uint32_t index, float dt);
     void RunPending(std::uint32_t index);
@@ -201,6 +207,7 @@ private:
     // in use have grown to the longest sequence.
     std::vector<std::vector<tween_detail::Child>> spareChildren_;
     int liveRoots_ = 0;
+    std::uint64_t slotSteps_ = 0;
     int depth_ = 0;
     int silent_ = 0;  // > 0: callbacks are not called (rewinds, Goto)
     bool stepping_ = false;

@@ -175,7 +175,8 @@ enum CallbackBit : unsigned char {
 //
 // A float value tween's setter lives here for the slot's whole life (its ValueBody's is empty), so
 // it is never moved while it might be running. The rest is a copy of the slot, taken when the
-// record is armed: after a step that left the tween playing with nothing a plain frame would not do
+// record is armed (TweenManager keeps that flag in a byte array of its own, small enough to stay
+// cached for looking ahead): after a step that left the tween playing with nothing a plain frame would not do
 // (no update callback, no delay, no pending control). An armed record steps frames inside a loop
 // and, for restart and yoyo loops without a step-complete callback, the joint to the next loop;
 // anything else goes the slot's way. While armed, `local` and `loop` are the tween's and the slot's
@@ -200,7 +201,7 @@ struct HotFloat {
     int loop = 0;
     int loops = 1;
     Ease ease = kDefaultEase;
-    bool armed = false;
+    bool back = false;  // a yoyo loop playing backwards
     unsigned char flags = 0;
 };
 

@@ -219,7 +219,7 @@ TweenManager::Slot* TweenManager::Resolve(TweenId id) {
     if (id.manager != id_ || id.index >= Capacity()) return nullptr;
     Slot& s = At(id.index);
     if (!s.live || s.generation != id.generation) return nullptr;
-    if (const HotFloat& h = Hot(id.index); h.armed) {  // readers see the current time
+    if (const HotFloat& h = Hot(id.index); armed_[id.index]) {  // readers see the current time
         s.local = h.local;
         s.loop = h.loop;
     }
@@ -272,6 +272,7 @@ void TweenManager::Reserve(std::size_t slots) {
     while (Capacity() < slots) {
         chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
         hot_.push_back(std::make_unique<HotFloat[]>(kChunkSize));
+        armed_.resize(Capacity(), 0);
         const auto base = static_cast<std::uint32_t>((chunks_.size() - 1) * kChunkSize);
         for (std::uint32_t i = kChunkSize; i-- > 0;) free_.push_back(base + i);  // low indices first
     }
@@ -483,24 +484,26 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         for (std::size_t i = 0; i < count; ++i) {
             if (i + kSlotAhead < count) {
                 const std::uint32_t ahead = active_[i + kSlotAhead].index;
-                if (!Hot(ahead).armed) Prefetch(At(ahead));
+                if (!armed_[ahead]) Prefetch(At(ahead));
             }
             const Entry entry = active_[i];
-            if (HotFloat& h = Hot(entry.index); h.armed && h.generation == entry.generation) {
+            // Only an armed record's own step can disarm it from inside (Disarm); the slot's way
+            // finds the entry unarmed until its very end.
+            hotCurrent_ = entry.index;
+            if (HotFloat& h = Hot(entry.index); armed_[entry.index] && h.generation == entry.generation) {
                 try {
                     if (StepArmed(entry, h, (h.flags & HotFloat::kRealClock) ? unscaled : scaled)) continue;
                 } catch (const std::exception& e) {
-                    hotCurrent_ = kNoSlot;
                     LogThrown(e.what());
                     if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
                     continue;
                 } catch (...) {
-                    hotCurrent_ = kNoSlot;
                     LogThrown("unknown exception");
                     if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
                     continue;
                 }
-                Disarm(entry.index);  // the slot's way from here
+                hotCurrent_ = kNoSlot;  // not from inside its own step: no need to make it busy
+                Disarm(entry.index);    // the slot's way from here
             }
             Slot& s = At(entry.index);
             if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
@@ -522,12 +525,13 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
                 if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
             }
         }
+        hotCurrent_ = kNoSlot;
         // Drop killed and nested entries, keeping creation order (in place: no allocation). A
         // step in which no top-level tween ended or went into a sequence has none to drop.
         if (rootsLeft_) {
             rootsLeft_ = false;
             std::erase_if(active_, [this](const Entry& e) {
-                if (const HotFloat& h = Hot(e.index); h.armed && h.generation == e.generation) return false;
+                if (armed_[e.index] && Hot(e.index).generation == e.generation) return false;
                 const Slot& s = At(e.index);
                 return !s.live || s.generation != e.generation || s.parent != kNoSlot;
             });
@@ -540,11 +544,13 @@ namespace {
 
 // The value an armed record writes at `local` seconds into its loop.
 [[gnu::always_inline]] inline float ArmedValue(const tween_detail::HotFloat& h, float local) {
-    const bool back = (h.flags & tween_detail::HotFloat::kYoyo) && (h.loop & 1);
-    const float e = Evaluate(h.ease, (back ? h.duration - local : local) / h.duration, h.overshoot, h.period);
+    using tween_detail::HotFloat;
+    const float e = Evaluate(h.ease, (h.back ? h.duration - local : local) / h.duration, h.overshoot, h.period);
     float v = Lerp(h.from, h.to, e);
-    if (h.flags & tween_detail::HotFloat::kSnapping) v = Snap(v);
-    if (h.flags & tween_detail::HotFloat::kClampUnit) v = ClampUnit(v);
+    if (h.flags & (HotFloat::kSnapping | HotFloat::kClampUnit)) [[unlikely]] {
+        if (h.flags & HotFloat::kSnapping) v = Snap(v);
+        if (h.flags & HotFloat::kClampUnit) v = ClampUnit(v);
+    }
     return v;
 }
 
@@ -557,8 +563,8 @@ namespace {
     if (!(dt < h.duration - h.local - kReach) || h.link) return StepArmedOther(entry, h, dt);
     if (dt > 0.f) {  // no time passing writes nothing
         h.local += dt;
-        WriteArmed(entry, h, h.local);
-        if (!h.armed) FinishArmedStep(entry);
+        h.set(ArmedValue(h, h.local));
+        if (!armed_[entry.index]) FinishArmedStep(entry);
     }
     return true;
 }
@@ -570,37 +576,31 @@ bool TweenManager::StepArmedOther(Entry entry, HotFloat& h, float dt) {
     if (dt < room - kReach) {
         if (dt > 0.f) {
             h.local += dt;
-            WriteArmed(entry, h, h.local);
-            if (!h.armed) FinishArmedStep(entry);
+            h.set(ArmedValue(h, h.local));
+            if (!armed_[entry.index]) FinishArmedStep(entry);
         }
         return true;
     }
     const float amount = std::max(0.f, dt - room);  // carried into the next loop
     if (!CanLoopHere(h) || !(amount < d - kReach)) return false;
     h.local = d;
-    WriteArmed(entry, h, d);
-    if (!h.armed) {
+    h.set(ArmedValue(h, d));
+    if (!armed_[entry.index]) {
         FinishArmedJoint(entry, amount);
         return true;
     }
     ++h.loop;
     if (h.loops < 0 && h.loop >= (1 << 30)) h.loop -= 1 << 30;  // as Forward keeps it
+    h.back = (h.flags & HotFloat::kYoyo) && (h.loop & 1);
     h.local = 0.f;
     if (amount > 0.f) {
         h.local = amount;
-        WriteArmed(entry, h, amount);
-        if (!h.armed) FinishArmedStep(entry);
+        h.set(ArmedValue(h, amount));
+        if (!armed_[entry.index]) FinishArmedStep(entry);
     }
     return true;
 }
 
-// While the setter runs the tween is current, so a handle reaching it from there makes it busy
-// (Disarm). A throwing setter leaves it current; Step's handler clears it.
-[[gnu::always_inline]] inline void TweenManager::WriteArmed(Entry entry, HotFloat& h, float local) {
-    hotCurrent_ = entry.index;
-    h.set(ArmedValue(h, local));
-    hotCurrent_ = kNoSlot;
-}
 
 void TweenManager::FinishArmedStep(Entry entry) {
     RootScope root(*this, entry);
@@ -647,6 +647,7 @@ void TweenManager::Arm(std::uint32_t index) {
     h.generation = s.generation;
     h.loop = s.loop;
     h.loops = s.loops;
+    h.back = s.loopType == LoopType::Yoyo && (s.loop & 1);
     h.ease = s.ease;
     unsigned flags = (s.snapping ? HotFloat::kSnapping : 0u) | (plain->clampUnit ? HotFloat::kClampUnit : 0u) |
                      (s.clock == TweenClock::Real ? HotFloat::kRealClock : 0u) |
@@ -656,13 +657,13 @@ void TweenManager::Arm(std::uint32_t index) {
     if (s.loopType != LoopType::Incremental && !s.finishing && !(s.callbacks & tween_detail::kOnStepComplete))
         flags |= HotFloat::kLoopsHere;
     h.flags = static_cast<unsigned char>(flags);
-    h.armed = true;
+    armed_[index] = 1;
 }
 
 void TweenManager::Disarm(std::uint32_t index) {
-    HotFloat& h = Hot(index);
-    if (!h.armed) return;
-    h.armed = false;
+    if (!armed_[index]) return;
+    armed_[index] = 0;
+    const HotFloat& h = Hot(index);
     Slot& s = At(index);
     s.local = h.local;
     s.loop = h.loop;
@@ -1148,6 +1149,7 @@ void TweenManager::Release(std::uint32_t index) {
     s.generation = old.generation;
     const Setter<float> oldSet = std::move(Hot(index).set);
     Hot(index) = HotFloat{};
+    armed_[index] = 0;
     if (old.children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
         old.children.clear();
         spareChildren_.push_back(std::move(old.children));

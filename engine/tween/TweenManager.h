@@ -156,7 +156,6 @@ private:
     // An armed tween's step from its record; false, with nothing done, when the slot must take it.
     bool StepArmed(Entry entry, HotFloat& h, float dt);
     bool StepArmedOther(Entry entry, HotFloat& h, float dt);  // joints and linked tweens
-    void WriteArmed(Entry entry, HotFloat& h, float local);
     // The rest of an armed step whose setter reached the tween through a handle (and so disarmed it
     // and made it busy): after a write inside a loop, and after the write at a loop's end.
     void FinishArmedStep(Entry entry);
@@ -199,6 +198,7 @@ private:
     std::uint32_t id_;
     std::vector<std::unique_ptr<Slot[]>> chunks_;
     std::vector<std::unique_ptr<HotFloat[]>> hot_;  // chunked like the slots, so records never move
+    std::vector<unsigned char> armed_;               // per slot: its HotFloat is armed
     std::vector<std::uint32_t> free_;
     std::vector<Entry> active_;           // top-level tweens in creation order (dead ones dropped)
     std::vector<std::uint32_t> release_;  // killed while callbacks ran
@@ -213,7 +213,7 @@ private:
     bool stepping_ = false;
     bool rootsLeft_ = false;  // a top-level tween was killed or nested: `active_` has entries to drop
     Entry root_{tween_detail::kNoSlot, 0};
-    std::uint32_t hotCurrent_ = tween_detail::kNoSlot;  // the armed tween whose setter is running
+    std::uint32_t hotCurrent_ = tween_detail::kNoSlot;  // the entry Step is on (kNoSlot outside Step)
 };
 
 }  // namespace engine

@@ -176,7 +176,8 @@ std::uint64_t StateKey(const Material& m, bool transparent) {
            (textureId & ((std::uint64_t{1} << 53) - 1));
 }
 
-enum LitVariant : int { kLitPlain = 0, kLitCracks, kLitOverlay, kLitVariants };
+enum LitVariant : int { kLitPlain = 0, kLitTextured, kLitCracks, kLitOverlay, kLitVariants };
+
 // Canvas shader variants, one per kind of quad. Software GL pays for every pixel of every code
 // path a shader holds (it runs both sides of a branch), and plain and sprite quads drawn with a
 // shader that does nothing else take its fast path, so kinds never share a batch.
@@ -191,7 +192,8 @@ enum CanvasVariant : int {
 
 int LitVariantFor(std::uint64_t stateKey) {
     if ((stateKey >> 61) == static_cast<std::uint64_t>(ShaderKind::Cracks)) return kLitOverlay;
-    return (stateKey >> 53 & 1u) ? kLitCracks : kLitPlain;
+    if (stateKey >> 53 & 1u) return kLitCracks;
+    return (stateKey & ((std::uint64_t{1} << 53) - 1)) != 0 ? kLitTextured : kLitPlain;  // a main texture
 }
 
 enum class ItemKind : std::uint8_t { Mesh, Canvas };
@@ -281,7 +283,8 @@ public:
     }
 
     bool Initialise() {
-        static constexpr const char* kLitDefines[kLitVariants] = {"", "#define CRACKS 1\n", "#define CRACK_OVERLAY 1\n"};
+        static constexpr const char* kLitDefines[kLitVariants] = {"", "#define TEXTURED 1\n", "#define CRACKS 1\n#define TEXTURED 1\n",
+                                                                  "#define CRACK_OVERLAY 1\n"};
         for (int v = 0; v < kLitVariants; ++v) {
             LitProgram& lp = lit_[v];
             lp.id = LinkProgram(glsl::kLitVertex, glsl::kLitFragment, "lit", kLitDefines[v]);

@@ -23,41 +23,61 @@ layout(location = 8) in vec4 aTint;      // per instance: the material's "_Color
 layout(location = 9) in vec4 aEmission;  // per instance: "_EmissionColor" rgb, crack amount in w
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uKeyColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFog;          // start, end, enabled
+uniform int uUnlit;
+// The light is diffuse only, so it is worked out per vertex: on faceted meshes (a normal per
+// face) that is exactly what per-pixel lighting gives, and software GL pays for per-pixel work
+// on every pixel. Both sides are lit so that two-sided materials light their back faces.
 out vec4 vColor;
 out vec2 vUv;
-out float vDistance;
+out vec3 vLight;
+out vec3 vLightBack;
+out float vFog;
 flat out vec4 vTint;
 flat out vec4 vEmission;
+
+vec3 Light(vec3 n) {
+    float key = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    return ambient + uKeyColor * key;
+}
+
 void main() {
     vTint = aTint;
     vEmission = aEmission;
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
-    vColor = aColor;
+    // The cofactor matrix turns normals as the inverse transpose does, up to scale (and the
+    // sign of a mirroring transform), without an inverse per vertex.
+    mat3 m = mat3(aModel);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vec3 n = normalize(cofactor * aNormal) * (determinant(m) < 0.0 ? -1.0 : 1.0);
+    vLight = uUnlit == 0 ? Light(n) : vec3(1.0);
+    vLightBack = uUnlit == 0 ? Light(-n) : vec3(1.0);
+    vColor = aColor * aTint;
     vUv = aUv;
-    vDistance = distance(world.xyz, uCameraPos);
+    float distance = distance(world.xyz, uCameraPos);
+    vFog = uFog.z > 0.5 ? clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0) : 0.0;
 }
 )";
 
-// Variants (prepended #defines): CRACKS draws crack lines darkening a model ("_DestroyStage");
-// CRACK_OVERLAY draws only the cracks (the overlay shader). Without either, no crack code is
-// compiled at all: software GL runs both sides of a branch, so a skipped branch is not free.
+// Variants (prepended #defines): TEXTURED samples the main texture (without it there is none to
+// sample); CRACKS draws crack lines darkening a model ("_DestroyStage"); CRACK_OVERLAY draws only
+// the cracks (the overlay shader). Software GL runs both sides of a branch, so code a variant
+// leaves out is the only code that costs nothing.
 inline constexpr const char* kLitFragment = R"(
-in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
-in float vDistance;
+in vec3 vLight;
+in vec3 vLightBack;
+in float vFog;
 flat in vec4 vTint;
 flat in vec4 vEmission;
-uniform vec3 uToLight;
-uniform vec3 uKeyColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec3 uFog;          // start, end, enabled
-uniform int uUnlit;
 uniform int uBlend;         // 0 opaque, 1 alpha
 uniform sampler2D uTexture; // premultiplied
 out vec4 outColor;
@@ -96,27 +116,21 @@ void main() {
     float ca = Cracks(vUv, vEmission.w) * vTint.a;
     outColor = vec4(vTint.rgb * ca, ca);
 #else
-    vec4 base = vColor * vTint;
+    vec4 base = vColor;
+#ifdef TEXTURED
     vec4 tex = texture(uTexture, vUv);
+#else
+    vec4 tex = vec4(1.0);
+#endif
     // Opaque draws ignore alpha entirely; blended ones premultiply it.
     float a = uBlend == 0 ? 1.0 : base.a * tex.a;
     vec3 rgb = base.rgb * tex.rgb * (uBlend == 0 ? 1.0 : base.a);
 #ifdef CRACKS
     rgb *= 1.0 - 0.75 * Cracks(vUv, vEmission.w);
 #endif
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float key = max(dot(n, uToLight), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        rgb = rgb * (ambient + uKeyColor * key);
-    }
+    rgb *= gl_FrontFacing ? vLight : vLightBack;
     rgb += vEmission.rgb * a;
-    if (uFog.z > 0.5) {
-        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-        rgb = mix(rgb, uFogColor * a, f);
-    }
-    outColor = vec4(rgb, a);
+    outColor = vec4(mix(rgb, uFogColor * a, vFog), a);
 #endif
 }
 )";

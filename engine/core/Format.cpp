@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -75,6 +76,33 @@ void SetFromDecimalText(Number& number, std::string_view text) {
     number.StripTrailingZeros();
 }
 
+// The exact decimal text of a positive finite value = m / 2^k (m below 2^mantissaBits), worked
+// out with integers when they hold it: the whole part, then k decimals, each the next ten times
+// the remaining fraction. The same text the general printer gives for it, in a small part of the
+// time (the printer takes its big-number path for every such request). False when the value is
+// out of the integers' reach (very small or very large): the caller prints it the general way.
+template <class Buffer>
+bool AppendExactByIntegers(Buffer& text, double value, int exponent, int mantissaBits) {
+    const int k = mantissaBits - exponent;  // binary fraction digits
+    if (k < -10 || k > 60) return false;    // 2^53 × 2^10 still fits 64 bits; 10 × 2^60 too
+    char digits[24];
+    if (k <= 0) {  // a whole number
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value)).ptr);
+        return true;
+    }
+    const auto m = static_cast<std::uint64_t>(std::ldexp(value, k));  // exact: below 2^mantissaBits
+    const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
+    std::uint64_t fraction = m & mask;
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, m >> k).ptr);
+    text.push_back('.');
+    for (int i = 0; i < k; ++i) {
+        fraction *= 10;  // below 10 × 2^k
+        text.push_back(static_cast<char>('0' + static_cast<int>(fraction >> k)));
+        fraction &= mask;
+    }
+    return true;
+}
+
 // The exact decimal value of a finite float or double. Every binary fraction bit needs exactly one
 // decimal digit, so printing that many decimals is exact (no rounding has happened yet).
 void SetExact(Number& number, double value, bool single) {
@@ -87,7 +115,8 @@ void SetExact(Number& number, double value, bool single) {
     const int mantissaBits = single ? std::numeric_limits<float>::digits : std::numeric_limits<double>::digits;
     const int decimals = std::max(0, mantissaBits - exponent);
     fmt::basic_memory_buffer<char, 256> text;
-    fmt::format_to(std::back_inserter(text), "{:.{}f}", value, decimals);
+    if (!AppendExactByIntegers(text, value, exponent, mantissaBits))
+        fmt::format_to(std::back_inserter(text), "{:.{}f}", value, decimals);
     SetFromDecimalText(number, std::string_view(text.data(), text.size()));
 }
 

@@ -20,7 +20,7 @@ constexpr float kDiagonal = 1.41421356f;
 constexpr int kMaxCells = 4'000'000;  // a bake larger than this is a mistake in the settings
 
 // Colliders that move are not part of the ground or the walls.
-bool Moves(const Collider& c) { return c.attachedRigidbody() != nullptr || dynamic_cast<const CharacterController*>(&c) != nullptr; }
+bool Moves(const Collider& c) { return c.attachedRigidbody() != nullptr || c.IsCharacterController(); }
 
 float Octile(int dx, int dz) {
     const int a = std::abs(dx), b = std::abs(dz);
@@ -103,21 +103,22 @@ bool NavMesh::Bake(const NavMeshBuildSettings& settings) {
         BakeCells(*world);
         return true;
     }
-    // The inputs: the settings, then every collider the rays and the capsule tests can meet, in
-    // the world's order (a query keeps the first 16 overlaps in that order), with its rank by
-    // age (equal ray distances are ordered by it).
+    // The inputs: the settings, then every solid collider that stands still (moving ones are
+    // passed over by the rays and the capsule tests alike), in the world's order (a capsule test
+    // keeps the first 16 overlaps in that order), with its rank by age (equal ray distances are
+    // ordered by it).
     BakeInputs inputs;
     inputs.Add(settings.min), inputs.Add(settings.max), inputs.Add(settings.cellSize), inputs.Add(settings.agentRadius);
     inputs.Add(settings.agentHeight), inputs.Add(settings.groundY), inputs.Add(settings.maxStep), inputs.Add(settings.layers);
+    auto baked = [](const Collider* c) { return c && c->IsAlive() && !c->isTrigger && !Moves(*c); };
     std::vector<std::uint32_t> ages;
     for (const Collider* c : world->colliders_)
-        if (c && c->IsAlive() && !c->isTrigger) ages.push_back(c->Handle().index);
+        if (baked(c)) ages.push_back(c->Handle().index);
     std::sort(ages.begin(), ages.end());
     for (const Collider* c : world->colliders_) {
-        if (!c || !c->IsAlive() || c->isTrigger) continue;
+        if (!baked(c)) continue;
         inputs.Add(static_cast<std::uint32_t>(std::lower_bound(ages.begin(), ages.end(), c->Handle().index) - ages.begin()));
         inputs.Add(c->LayerBit());
-        inputs.Add(Moves(*c) ? 1u : 0u);
         const physics_detail::WorldShape& shape = c->Shape();
         inputs.Add(static_cast<std::uint32_t>(shape.kind));
         inputs.Add(shape.center);
@@ -172,10 +173,11 @@ void NavMesh::BakeCells(const PhysicsWorld& worldRef) {
             const glm::vec3 feet(centre.x, groundAt, centre.z);
             const float bottom = r + lift, head = std::max(settings.agentHeight - r, bottom);
             const auto shape = physics_detail::WorldShape::Capsule(feet + glm::vec3(0, bottom, 0), feet + glm::vec3(0, head, 0), r);
-            const std::size_t n = world->ComputePenetrations(shape, nullptr, pushes, std::size(pushes));
+            // Moving colliders never block (and take none of the 16 places either).
+            const std::size_t n = world->ComputePenetrations(shape, nullptr, pushes, std::size(pushes), &Moves);
             bool blocked = false;
             for (std::size_t i = 0; i < n && !blocked; ++i)
-                blocked = !Moves(*pushes[i].collider) && (pushes[i].collider->LayerBit() & settings.layers) != 0 && pushes[i].depth > 1e-4f;
+                blocked = (pushes[i].collider->LayerBit() & settings.layers) != 0 && pushes[i].depth > 1e-4f;
             if (blocked) continue;
             walkable_[static_cast<std::size_t>(cell)] = 1;
             height_[static_cast<std::size_t>(cell)] = groundAt;

@@ -14,9 +14,9 @@
 // Bake once when the scene's static colliders stand (NavMeshSurface does it before its first
 // frame); queries then allocate nothing beyond the caller's corner list growing. A scene loaded
 // again (the village at every visit) bakes the same colliders again: the process keeps its last
-// few bakes with a list of everything the bake reads (the settings, and every solid collider's
-// shape, layer, order and whether it moves), and a bake whose list matches, value for value,
-// takes the kept cells instead of casting its rays again.
+// few bakes with a list of everything the bake reads (the settings, and the shape, layer and
+// order of every solid collider that stands still), and a bake whose list matches, value for
+// value, takes the kept cells instead of casting its rays again.
 #pragma once
 
 #include <cstdint>

@@ -33,6 +33,8 @@ constexpr bool HasFlag(CollisionFlags set, CollisionFlags flag) {
 
 class CharacterController : public Collider {
 public:
+    CharacterController() { characterController_ = true; }
+    CharacterController(const CharacterController&) = default;
     glm::vec3 center{0.0f};
     float radius = 0.5f;
     float height = 2.0f;

@@ -64,6 +64,9 @@ public:
     // A ray against this collider alone (enabled or not); `direction` need not be unit length.
     bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit) const;
 
+    // A character controller: moves itself (so it is never ground or wall) and sets off triggers.
+    bool IsCharacterController() const { return characterController_; }
+
     // The shape in world space from the transform as it is now.
     physics_detail::WorldShape ComputeWorldShape() const { return Shape(); }
     // The same, kept from the last call while neither the transform's world values nor the
@@ -84,6 +87,7 @@ protected:
     // shape is stale; unused places stay zero.
     using ShapeInputs = std::array<float, 8>;
     virtual ShapeInputs Inputs() const = 0;
+    bool characterController_ = false;  // set by CharacterController (a flag read every step)
 
 private:
     friend class PhysicsWorld;

@@ -381,7 +381,7 @@ void PhysicsWorld::CacheShapes() {
         entry.shape = c->Shape();
         entry.aabb = physics_detail::ShapeAabb(entry.shape);
         entry.body = c->link_.body;
-        entry.mover = entry.body != nullptr || dynamic_cast<CharacterController*>(c) != nullptr;
+        entry.mover = entry.body != nullptr || c->IsCharacterController();
         if (c->isTrigger)
             triggers_.push_back(static_cast<int>(i));
         else if (!entry.body || entry.body->isKinematic)
@@ -686,12 +686,13 @@ std::size_t PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vec
 }
 
 std::size_t PhysicsWorld::ComputePenetrations(const WorldShape& shape, const GameObject* ignored, Penetration* out,
-                                              std::size_t capacity) const {
+                                              std::size_t capacity, bool (*skip)(const Collider&)) const {
     const Aabb box = physics_detail::ShapeAabb(shape);
     std::size_t count = 0;
     for (Collider* c : colliders_) {
         if (count == capacity) break;
         if (!c || !c->IsAlive() || c->isTrigger || (ignored && c->gameObject() == ignored)) continue;
+        if (skip && skip(*c)) continue;
         const WorldShape& other = c->Shape();
         if (!box.Overlaps(physics_detail::ShapeAabb(other))) continue;
         glm::vec3 n;

@@ -81,7 +81,12 @@ public:
         float depth = 0.0f;
     };
     std::size_t ComputePenetrations(const physics_detail::WorldShape& shape, const GameObject* ignore,
-                                    Penetration* out, std::size_t capacity) const;
+                                    Penetration* out, std::size_t capacity) const {
+        return ComputePenetrations(shape, ignore, out, capacity, nullptr);
+    }
+    // The same, passing over the colliders `skip` names (they take no place in `out`).
+    std::size_t ComputePenetrations(const physics_detail::WorldShape& shape, const GameObject* ignore,
+                                    Penetration* out, std::size_t capacity, bool (*skip)(const Collider&)) const;
 
     std::size_t ColliderCount() const { return liveColliders_; }
     std::size_t BodyCount() const { return liveBodies_; }

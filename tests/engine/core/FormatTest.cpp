@@ -2,11 +2,15 @@
 
 #include "support/EngineFixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,4 +223,38 @@ TEST(Format, SingleValues) {
     testsupport::LogCapture log;
     EXPECT_EQ(engine::FormatValue(2.f, "D"), "D");
     EXPECT_EQ(ErrorCount(log), 1u);
+}
+
+// Fixed-point text of any float or double with as many decimals as it has binary fraction digits
+// is its exact value, digit for digit what the fmt library prints; and fewer decimals round that
+// exact value half away from zero. Seeded values over the whole range, small, large, whole and
+// fractional, plus the ties and near-ties a money label meets.
+TEST(Format, FixedPointTextIsTheExactValueAndRoundsFromIt) {
+    std::mt19937_64 random(20261225);
+    int compared = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const bool single = i % 2 == 0;
+        const int power = static_cast<int>(random() % 140) - 70;  // 2^-70 .. 2^69
+        double value = std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(random), power);
+        if (i % 3 == 0) value = -value;
+        if (single) value = static_cast<float>(value);
+        int exponent = 0;
+        std::frexp(value, &exponent);
+        const int decimals = std::max(0, (single ? 24 : 53) - exponent);
+        if (decimals > 99) continue;  // more than a format may ask for
+        const FormatArg arg = single ? FormatArg(static_cast<float>(value)) : FormatArg(value);
+        const std::string got = engine::FormatValue(arg, "F" + std::to_string(decimals));
+        const std::string exact = fmt::format("{:.{}f}", value, decimals);
+        ASSERT_EQ(got, exact) << (single ? "float " : "double ") << value;
+        ++compared;
+    }
+    EXPECT_GT(compared, 2500);
+    const Case rounded[] = {
+        {"{0:F1}", {2.25}, "2.3"},      {"{0:F1}", {-2.25}, "-2.3"},   {"{0:F1}", {2.35}, "2.4"},
+        {"{0:F1}", {2.45f}, "2.5"},     {"{0:F1}", {0.05}, "0.1"},     {"{0:F1}", {0.04999f}, "0.0"},
+        {"{0:F1}", {1234.f / 1000.f}, "1.2"}, {"{0:F1}", {1250.f / 1000.f}, "1.3"}, {"{0:F2}", {1.005}, "1.00"},
+        {"{0:F0}", {0.5}, "1"},         {"{0:F0}", {1e15}, "1000000000000000"}, {"{0:F3}", {1e-9}, "0.000"},
+        {"{0:F1}M", {2147483647 / 1e6f}, "2147.5M"}, {"{0}", {0.1f}, "0.1"}, {"{0}", {1.0 / 3}, "0.333333333333333"},
+    };
+    for (const Case& c : rounded) EXPECT_EQ(Render(c), c.expected) << c.format;
 }

@@ -197,6 +197,7 @@ TEST_F(NavMeshTest, ABakeOfTheSameCollidersAgainFindsTheSameCellsAndAnyChangeBak
              crate->AddComponent<Rigidbody>()->isKinematic = true;
              Frames(3);  // the world sees whose body it is at its next fixed step
          }, true},
+        {"the crate, moving now, moves", [&] { crate->transform().SetPosition({-3, 0.3f, 3}); }, false},
         {"the crate leaves the baked layers", [&] { crate->GetComponent<BoxCollider>()->layer = 5, settings.layers = ~(1u << 5); }, false},
     };
     expectSameAsFresh("the first bake");

@@ -175,13 +175,13 @@ enum CallbackBit : unsigned char {
 //
 // A float value tween's setter lives here for the slot's whole life (its ValueBody's is empty), so
 // it is never moved while it might be running. The rest is a copy of the slot, taken when the
-// record is armed (TweenManager keeps that flag in a byte array of its own, small enough to stay
-// cached for looking ahead): after a step that left the tween playing with nothing a plain frame would not do
-// (no update callback, no delay, no pending control). An armed record steps frames inside a loop
-// and, for restart and yoyo loops without a step-complete callback, the joint to the next loop;
-// anything else goes the slot's way. While armed, `local` and `loop` are the tween's and the slot's
-// copies are stale: whatever else touches the tween disarms it first (writing them back), and the
-// next step that does more than the record can arms it again.
+// record is armed: after a step that left the tween playing with nothing a plain frame would not
+// do (no update callback, no delay, no pending control). TweenManager keeps the armed flag in a
+// byte array of its own, small enough to stay cached for looking ahead. An armed record steps
+// frames inside a loop and, for restart and yoyo loops without a step-complete callback, the joint
+// to the next loop; anything else goes the slot's way. While armed, `local` and `loop` are the
+// tween's and the slot's copies are stale: whatever else touches the tween disarms it first
+// (writing them back), and the next step that does more than the record can arms it again.
 struct HotFloat {
     // `flags` bits
     static constexpr unsigned kSnapping = 1;
@@ -205,9 +205,9 @@ struct HotFloat {
     unsigned char flags = 0;
 };
 
-// Laid out hot first: what every step reads fits the first cache line, the body follows, and what
-// only creation, sequences and callbacks need comes last. Slots start on a cache line, so a float
-// tween's step reads two lines, not three.
+// Laid out hot first: what every step the general way reads fits the first cache line, the body
+// follows, and what only creation, sequences and callbacks need comes last. Slots start on a cache
+// line, so such a step of a float tween reads two lines, not three.
 struct alignas(64) Slot {
     std::uint32_t generation = 1;  // bumped at kill, so handles die at once
     std::uint32_t parent = kNoSlot;

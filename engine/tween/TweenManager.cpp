@@ -219,7 +219,8 @@ TweenManager::Slot* TweenManager::Resolve(TweenId id) {
     if (id.manager != id_ || id.index >= Capacity()) return nullptr;
     Slot& s = At(id.index);
     if (!s.live || s.generation != id.generation) return nullptr;
-    if (const HotFloat& h = Hot(id.index); armed_[id.index]) {  // readers see the current time
+    if (armed_[id.index]) {  // readers see the current time
+        const HotFloat& h = Hot(id.index);
         s.local = h.local;
         s.loop = h.loop;
     }
@@ -487,8 +488,9 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
                 if (!armed_[ahead]) Prefetch(At(ahead));
             }
             const Entry entry = active_[i];
-            // Only an armed record's own step can disarm it from inside (Disarm); the slot's way
-            // finds the entry unarmed until its very end.
+            // A handle reaching this tween from inside its own armed step (from its setter)
+            // disarms it and makes it busy (Disarm); its steps the slot's way run unarmed, so
+            // there the mark changes nothing.
             hotCurrent_ = entry.index;
             if (HotFloat& h = Hot(entry.index); armed_[entry.index] && h.generation == entry.generation) {
                 try {
@@ -600,7 +602,6 @@ bool TweenManager::StepArmedOther(Entry entry, HotFloat& h, float dt) {
     }
     return true;
 }
-
 
 void TweenManager::FinishArmedStep(Entry entry) {
     RootScope root(*this, entry);

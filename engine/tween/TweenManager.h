@@ -7,7 +7,8 @@
 //
 // Tweens live in a pool of slots that never move (fixed-size chunks) and are reused through a free
 // list, so a steady game creates and steps tweens without allocating (a callback whose capture
-// exceeds InlineFunction's inline size is the one exception, at creation).
+// exceeds InlineFunction's inline size is the one exception, at creation). Beside each slot is a
+// small record (HotFloat, TweenInternal.h) from which most frames of a float tween are stepped.
 //
 // Step is called once per frame by the frame loop. Tweens created during Step (in a callback) wait
 // for the next Step; callbacks may create, kill and complete tweens freely. A killed tween's slot

@@ -44,8 +44,9 @@ int runLoop(Runtime& runtime, bool measureBoot, std::chrono::steady_clock::time_
         }
         if (runtime.SimulatedClock()) continue;  // headless: as fast as it goes
         const int fps = e.TargetFrameRate() > 0 ? e.TargetFrameRate() : 60;
-        if (runtime.SwapPacesFrames()) {
-            // Vsync already waited for the display; a second wait would miss the next refresh.
+        if (runtime.SwapPacesFrames() || runtime.LoadingUnpaced()) {
+            // Vsync already waited for the display (a second wait would miss the next refresh),
+            // or the boot's loading screen goes on to its next step at once.
             next = clock::now();
             continue;
         }

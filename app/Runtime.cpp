@@ -95,7 +95,8 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)) {
+Runtime::Runtime(Options options)
+    : options_(std::move(options)), started_(LoadingPictures::Clock::now()), loadingPictures_(started_) {
     if (!options_.dataDir.empty()) engine::Device::SetPersistentDataPath(options_.dataDir);
     if (options_.seed) engine::Random::Seed(*options_.seed);
 #ifdef GRAVELORN_DEVELOPER
@@ -283,6 +284,17 @@ void Runtime::Frame() {
                     engine::Log::Warningf("Window: vsync every {} refreshes refused; the loop paces the frames", interval);
             }
         }
+        // The loading screen's frames: unpaced, drawn only when a picture could be seen (see
+        // LoadingPictures.h). The rasteriser is asked only while the loading screen shows.
+        const auto now = LoadingPictures::Clock::now();
+        const bool loading = engine_->ActiveScene().Name() == "InitScene" &&
+                             now - started_ < LoadingPictures::kUnpacedFor;
+        const int refreshHz = loading ? window_->RefreshRate() : 0;
+        const LoadingPictures::Frame frame =
+            loadingPictures_.Next(now, loading, loading && renderer_->StillDrawing(),
+                                  std::chrono::microseconds(1'000'000 / (refreshHz > 0 ? refreshHz : 60)));
+        loadingUnpaced_ = frame.unpaced;
+        if (auto* system = engine::RenderSystem::Current()) system->picturesUnseen = !frame.draw;
     }
     engine_->Frame();
 }
@@ -320,6 +332,7 @@ bool Runtime::Screenshot(const std::filesystem::path& path, std::string& error) 
         engine::InstallRendering(*engine_, *target, window_.get()).RenderFrame();
         engine::InstallRendering(*engine_, *renderer_).picturesUnseen = options_.headless;
     } else if (auto* system = engine::RenderSystem::Current()) {
+        system->picturesUnseen = false;  // a picture was asked for: it is drawn
         system->RenderFrame();
     }
     std::error_code ec;

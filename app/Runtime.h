@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/LoadingPictures.h"
 #include "engine/core/AssetCache.h"
 
 namespace engine {
@@ -96,6 +97,9 @@ public:
     // Whether the window's buffer swap already paces the frames (vsync on a shown window), so the
     // loop must not wait on top of it; it then holds them near the game's frame rate.
     bool SwapPacesFrames() const;
+    // The last frame was one of the loading screen's first frames, which the loop runs without
+    // waiting for the frame-rate tick (see LoadingPictures.h).
+    bool LoadingUnpaced() const { return loadingUnpaced_; }
     const Options& GetOptions() const { return options_; }
     // The cache of generated assets this game reads and fills; nullptr without one.
     const engine::AssetCache* GeneratedAssetCache() const { return assetCache_.get(); }
@@ -128,6 +132,9 @@ private:
     engine::SimulatedClock* simulatedClock_ = nullptr;
     bool quitSent_ = false;
     int swapInterval_ = -1;  // the vsync interval asked of the window, -1 not yet
+    LoadingPictures::Clock::time_point started_;  // windowed: the loading screen's pacing
+    LoadingPictures loadingPictures_;
+    bool loadingUnpaced_ = false;
 };
 
 }  // namespace app

@@ -266,6 +266,7 @@ public:
 
     ~GlRenderer() override {
         window_.MakeCurrent();
+        if (drawnFence_) glDeleteSync(drawnFence_);
         for (auto& [id, gpu] : meshCache_) DeleteMesh(gpu);
         for (auto& [id, gpu] : textureCache_) glDeleteTextures(1, &gpu.texture);
         for (AtlasSlot& slot : atlases_) glDeleteTextures(1, &slot.texture);
@@ -422,6 +423,16 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(screen.x, screen.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, glm::value_ptr(pixel));
         return pixel;
+    }
+
+    bool StillDrawing() override {
+        fenceNextFrame_ = true;  // only frames someone asks about are fenced (a fence is a driver allocation)
+        if (!drawnFence_) return false;
+        window_.MakeCurrent();
+        if (glClientWaitSync(drawnFence_, 0, 0) == GL_TIMEOUT_EXPIRED) return true;
+        glDeleteSync(drawnFence_);
+        drawnFence_ = nullptr;
+        return false;
     }
 
     void Finish() override {
@@ -674,6 +685,11 @@ protected:
         if (windowed) {
             if (!direct_) Present();
             // Starts the rasteriser on it now; the swap waits for the next frame (see OnBeginFrame).
+            if (fenceNextFrame_) {
+                if (drawnFence_) glDeleteSync(drawnFence_);
+                drawnFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+                fenceNextFrame_ = false;
+            }
             glFlush();
             swapPending_ = true;
         }
@@ -1524,6 +1540,8 @@ private:
     bool software_ = false;
     bool direct_ = false;       // the last frame was drawn into the window's back buffer
     bool swapPending_ = false;  // ... and is still there, not yet shown
+    GLsync drawnFence_ = nullptr;  // passed when the rasteriser has finished the last windowed frame
+    bool fenceNextFrame_ = false;  // StillDrawing was asked: fence the next windowed frame
     float frameScale_ = 1.0f;   // this frame's 3D render scale
     glm::ivec2 sceneSize_{0};   // and the 3D passes' size in pixels
     Target msaa_;     // multisampled frame (GPU windows at full scale)

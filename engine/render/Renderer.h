@@ -128,6 +128,10 @@ public:
     // Blocks until every command issued so far has been carried out (a software rasteriser works
     // on its own threads after EndFrame returns): benchmarks time whole frames with it.
     virtual void Finish() {}
+    // Whether the rasteriser is still drawing the last finished frame of a window (software GL
+    // draws on its own threads after EndFrame); false when it is done or nobody can tell. Only
+    // frames that end after a first question are followed: ask before the frames you ask about.
+    virtual bool StillDrawing() { return false; }
 
     // ---- 3D render scale ----
     // The 3D passes draw at this fraction of the frame's size in each direction, scaled up under

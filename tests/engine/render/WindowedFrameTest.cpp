@@ -64,4 +64,22 @@ TEST(WindowedFrame, TheFinishedFrameStaysReadableUntilTheNextBegins) {
     std::filesystem::remove(path);
 }
 
+TEST(WindowedFrame, AFinishedFrameIsNoLongerBeingDrawn) {
+    WindowOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.vsync = false;
+    auto window = Window::Create(options);
+    if (!window) GTEST_SKIP() << "no GL window on this video driver";
+    auto renderer = CreateGlRenderer(*window);
+    ASSERT_TRUE(renderer);
+    EXPECT_FALSE(renderer->StillDrawing());  // nothing drawn yet
+    for (int i = 0; i < 3; ++i) {
+        DrawPanel(*renderer, window->DrawableSize(), {1, 0, 0, 1});
+        renderer->Finish();
+        EXPECT_FALSE(renderer->StillDrawing()) << "frame " << i;
+        EXPECT_FALSE(renderer->StillDrawing()) << "frame " << i << ", asked again";
+    }
+}
+
 }  // namespace

@@ -91,6 +91,7 @@ bool GameObject::ActiveInHierarchy() const {
 }
 
 void GameObject::MarkLayoutDirty() {
+    NoteUiChange();
     for (GameObject* o = this; o; o = o->parent_) o->layout_.dirty = true;
 }
 

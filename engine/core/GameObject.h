@@ -5,12 +5,16 @@
 // that of every parent, inside a live scene (prefabs and scenes still loading are not live).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -122,6 +126,29 @@ public:
         glm::vec2 parentPivot{-1.0f};
     };
     LayoutRecord& Layout() { return layout_; }
+    // Where the object last was on screen, as the UI worked it out (its frame, from its top
+    // canvas down), with the count of changes it was worked out at; valid while neither this
+    // object nor one above it changed since (UnchangedSince) and the canvas's own frame is the same.
+    struct KeptUiFrame {
+        std::uint64_t at = 0;  // 0: none kept
+        const Component* canvas = nullptr;
+        glm::mat3 canvasToScreen{1.0f};
+        glm::vec2 canvasSize{0.0f};
+        glm::mat3 toScreen{1.0f};
+        glm::vec2 size{0.0f}, pivot{0.5f};
+    };
+    KeptUiFrame& KeptFrame() const { return keptFrame_; }
+    // Changes so far of anything the UI frames read (a transform's local values, a parent, the
+    // components, a screen element's rectangle), counted over all objects.
+    static std::uint64_t UiChangeCount() { return uiChanges_; }
+    // Counts a change of this object that the UI frames read and nothing else notices.
+    void NoteUiChange() { changedAt_ = ++uiChanges_; }
+    // True when neither this object nor one above it changed after change number `count`.
+    bool UnchangedSince(std::uint64_t count) const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (o->changedAt_ > count) return false;
+        return true;
+    }
     // Marks this object and every parent (each mark walks to the root, so a parent cleared while
     // a child stayed marked is marked again).
     void MarkLayoutDirty();
@@ -144,6 +171,10 @@ private:
     bool destroyQueued_ = false;
     bool screenUi_ = false;  // holds a screen UI component (see Component::MarkScreenUi)
     LayoutRecord layout_;
+    // Numbered changes (see UiChangeCount); counted from 1, so a kept frame at 0 is none.
+    static inline std::uint64_t uiChanges_ = 1;
+    std::uint64_t changedAt_ = 0;
+    mutable KeptUiFrame keptFrame_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

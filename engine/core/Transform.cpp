@@ -22,6 +22,7 @@ void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(glm::q
 
 void Transform::Moved() {
     if (owner_->screenUi_) owner_->MarkLayoutDirty();
+    else owner_->NoteUiChange();  // a plain object between screen elements moves them too
     MarkStale();
 }
 

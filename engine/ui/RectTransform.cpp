@@ -43,7 +43,10 @@ void RectTransform::SyncLocalPosition(glm::vec2 parentSize, glm::vec2 parentPivo
     Transform& t = transform();
     const glm::vec3 local = t.LocalPosition();
     const glm::vec2 xy(local);
-    if (xy != written_) anchored_ += xy - written_;
+    if (xy != written_) {  // moved through the Transform: the move becomes part of the element's place
+        anchored_ += xy - written_;
+        gameObject()->NoteUiChange();
+    }
     const glm::vec2 target = ReferencePoint(parentSize, parentPivot) + anchored_;
     written_ = target;
     if (target != xy) t.SetLocalPosition(glm::vec3(target, local.z));

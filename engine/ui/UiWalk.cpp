@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -69,7 +70,24 @@ NodeFrame FrameUpTo(const GameObject& object, const Canvas* root) {
 }
 }  // namespace
 
-NodeFrame ComputeFrame(const GameObject& object) { return FrameUpTo(object, TopCanvasOf(object)); }
+NodeFrame ComputeFrame(const GameObject& object) {
+    if (!FrameCaches::Enabled()) return FrameUpTo(object, TopCanvasOf(object));
+    // Kept from the last time while nothing on the way up changed and the canvas (its size
+    // follows the screen's, its scale its settings) still has the same frame, bit for bit.
+    GameObject::KeptUiFrame& kept = object.KeptFrame();
+    if (kept.at != 0 && object.UnchangedSince(kept.at)) {
+        const auto* canvas = static_cast<const Canvas*>(kept.canvas);
+        const NodeFrame root = canvas ? RootFrame(*canvas) : NodeFrame{};
+        if (!canvas || (std::memcmp(&root.toScreen, &kept.canvasToScreen, sizeof root.toScreen) == 0 &&
+                        std::memcmp(&root.size, &kept.canvasSize, sizeof root.size) == 0))
+            return NodeFrame{kept.toScreen, kept.size, kept.pivot};
+    }
+    const Canvas* canvas = TopCanvasOf(object);
+    const NodeFrame frame = FrameUpTo(object, canvas);
+    const NodeFrame root = canvas ? RootFrame(*canvas) : NodeFrame{};
+    kept = {GameObject::UiChangeCount(), canvas, root.toScreen, root.size, frame.toScreen, frame.size, frame.pivot};
+    return frame;
+}
 
 Rect ScreenBounds(const glm::mat3& m, const Rect& r) {
     const glm::vec2 corners[4] = {glm::vec2(m * glm::vec3(r.x, r.y, 1.0f)), glm::vec2(m * glm::vec3(r.Right(), r.y, 1.0f)),

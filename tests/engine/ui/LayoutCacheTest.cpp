@@ -11,6 +11,7 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiWalk.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {
@@ -102,6 +103,59 @@ TEST_F(LayoutCache, EveryElementSitsWhereTheFullLayoutPutsIt) {
             ASSERT_EQ(std::memcmp(&c, &f, sizeof(Placed)), 0)
                 << "step " << step << " (edit " << op << " of n" << i - 1 << "), element " << k;
         }
+    }
+}
+
+// Each element keeps its screen frame while nothing on its way up to the canvas changed. After
+// seeded edits of every kind a frame reads (rectangles, transforms, a plain object between two
+// elements, parents, the screen's size, the canvas's scaling), every element's frame must be, bit
+// for bit, the frame worked out afresh.
+TEST_F(LayoutCache, KeptScreenFramesAreTheFramesWorkedOutAfresh) {
+    Tree t = Build("Kept");
+    GameObject* plain = GameObject::Create("plain", t.rects[2]->gameObject());  // no rectangle of its own
+    t.rects.push_back(engine::CreateUiObject("under plain", plain));
+    t.rects.back()->Place({0.3f, 0.7f}, {40, 30}, {5, 6});
+    engine::Random::Seed(2026);
+    auto expectFresh = [&](int step) {
+        for (std::size_t k = 0; k < t.rects.size(); ++k) {
+            const GameObject& o = *t.rects[k]->gameObject();
+            for (int read = 0; read < 2; ++read) {  // the second read is the kept one
+                const engine::ui_detail::NodeFrame kept = engine::ui_detail::ComputeFrame(o);
+                engine::ScopedFrameCachesOff off;
+                const engine::ui_detail::NodeFrame fresh = engine::ui_detail::ComputeFrame(o);
+                ASSERT_EQ(std::memcmp(&kept.toScreen, &fresh.toScreen, sizeof kept.toScreen), 0) << "step " << step << ", element " << k;
+                ASSERT_EQ(std::memcmp(&kept.size, &fresh.size, sizeof kept.size), 0) << "step " << step << ", element " << k;
+                ASSERT_EQ(std::memcmp(&kept.pivot, &fresh.pivot, sizeof kept.pivot), 0) << "step " << step << ", element " << k;
+            }
+        }
+    };
+    expectFresh(-1);
+    const int count = static_cast<int>(t.rects.size());
+    for (int step = 0; step < 400; ++step) {
+        const int i = engine::Random::Range(1, count);
+        const int op = engine::Random::Range(0, 12);
+        const float a = engine::Random::Range(-50.0f, 50.0f), b = engine::Random::Range(0.0f, 1.0f);
+        RectTransform& r = *t.rects[static_cast<std::size_t>(i)];
+        switch (op) {
+            case 0: r.SetSizeDelta(r.SizeDelta() + glm::vec2(a, -a * 0.5f)); break;
+            case 1: r.SetAnchors({b * 0.5f, 0.2f}, {0.5f + b * 0.5f, 0.9f}); break;
+            case 2: r.SetPivot({b, 1.0f - b}); break;
+            case 3: r.transform().SetLocalPosition(r.transform().LocalPosition() + glm::vec3(a, a * 0.3f, 0)); break;
+            case 4: r.transform().SetLocalEulerAngles({0, 0, a}); break;
+            case 5: plain->transform().SetLocalPosition({a, -a, 0}); break;
+            case 6: plain->transform().SetLocalScale(glm::vec3(0.5f + b)); break;
+            case 7: engine::Screen::SetSize({static_cast<int>(600 + 800 * b), static_cast<int>(900 + 1200 * b)}); break;
+            case 8: t.canvas->matchWidthOrHeight = b; break;  // a plain field: only the canvas's frame tells
+            case 9: {
+                const int j = engine::Random::Range(0, count);
+                GameObject* to = t.rects[static_cast<std::size_t>(j)]->gameObject();
+                if (!to->IsChildOf(r.gameObject()) && to != r.gameObject()) r.gameObject()->SetParent(to, b > 0.5f);
+                break;
+            }
+            case 10: r.SetAnchoredPosition({a, b * 10.0f}); break;
+            default: t.canvas->UpdateLayout(); break;
+        }
+        expectFresh(step);
     }
 }
 

@@ -1,15 +1,17 @@
 // The tween manager's per-frame cost: 10,000 float tweens stepped together (reported as time per
-// tween per frame) beside a plain loop doing the same easing and interpolation, a frame that also
-// creates and finishes tweens, and looping sequences. Each reports heap allocations per frame,
+// tween per frame; also linked to objects) beside a plain loop doing the same easing and
+// interpolation, a frame that also creates and finishes tweens, and looping sequences. Each reports heap allocations per frame,
 // which must be 0 once the pool has grown; the manager's runs also report how many top-level steps
 // per frame went the general way instead of a float tween's plain-frame record.
 #include "AllocCounter.h"
 
+#include "engine/core/Handle.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/TweenManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +53,35 @@ void BM_Tween_Step10kFloats(benchmark::State& state) {
     ReportSlotSteps(state, manager, slotStepsBefore);
 }
 BENCHMARK(BM_Tween_Step10kFloats);
+
+// The same tweens each linked to an object of its own, as game code links tweens to what they
+// move: every step also checks the link.
+void BM_Tween_Step10kLinkedFloats(benchmark::State& state) {
+    constexpr int kTweens = 10000;
+    engine::TweenManager manager;
+    manager.Reserve(kTweens);
+    std::vector<float> values(kTweens, 0.f);
+    std::vector<std::unique_ptr<engine::Object>> targets;
+    targets.reserve(kTweens);
+    for (int i = 0; i < kTweens; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        targets.push_back(std::make_unique<engine::Object>());
+        manager.To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, 0.5f + 0.001f * static_cast<float>(i % 500))
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetLink(targets.back().get());
+    }
+    manager.Step(kFrame, kFrame);
+    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t slotStepsBefore = manager.SlotSteps();
+    for (auto _ : state) {
+        manager.Step(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerFrame(state, before, kTweens);
+    ReportSlotSteps(state, manager, slotStepsBefore);
+}
+BENCHMARK(BM_Tween_Step10kLinkedFloats);
 
 // The same motion without the manager, the yardstick for the one above (run together, so their
 // ratio comes from one sitting): 10,000 floats going back and forth between 0 and 1 over the same

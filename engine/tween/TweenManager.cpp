@@ -96,9 +96,9 @@ constexpr int Components() {
     }
 }
 
-// The records are read in order, which the hardware fetches ahead by itself; the slots of the
-// entries a little ahead without an armed record (they go the slot's way) are fetched in software
-// while the current one is worked on: the state at the front and the start of the body.
+// The records are read in order, which the hardware fetches ahead by itself. While entries go the
+// slot's way, the slots of those a little ahead that will too (no armed record) are fetched in
+// software: the state at the front and the start of the body.
 constexpr std::size_t kSlotAhead = 16;
 
 // Whether the record's next joint, if this step reaches one, can be stepped from the record.
@@ -302,7 +302,7 @@ std::uint32_t TweenManager::CreateNode(Body body, float duration) {
 
 std::uint32_t TweenManager::CreateRoot(Body body, float duration) {
     const std::uint32_t index = CreateNode(std::move(body), duration);
-    active_.push_back({index, At(index).generation});
+    active_.push_back({{index, At(index).generation}, &Hot(index)});
     ++liveRoots_;
     return index;
 }
@@ -483,16 +483,12 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         // Tweens created by callbacks are appended past `count` and wait for the next step.
         const std::size_t count = active_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kSlotAhead < count) {
-                const std::uint32_t ahead = active_[i + kSlotAhead].index;
-                if (!armed_[ahead]) Prefetch(At(ahead));
-            }
-            const Entry entry = active_[i];
+            const Entry entry = active_[i].entry;
             // A handle reaching this tween from inside its own armed step (from its setter)
             // disarms it and makes it busy (Disarm); its steps the slot's way run unarmed, so
             // there the mark changes nothing.
             hotCurrent_ = entry.index;
-            if (HotFloat& h = Hot(entry.index); armed_[entry.index] && h.generation == entry.generation) {
+            if (HotFloat& h = *active_[i].hot; armed_[entry.index] && h.generation == entry.generation) {
                 try {
                     if (StepArmed(entry, h, (h.flags & HotFloat::kRealClock) ? unscaled : scaled)) continue;
                 } catch (const std::exception& e) {
@@ -506,6 +502,12 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
                 }
                 hotCurrent_ = kNoSlot;  // not from inside its own step: no need to make it busy
                 Disarm(entry.index);    // the slot's way from here
+            }
+            // Entries going the slot's way tend to come in runs (sequences, tweens made in the
+            // same frame): fetch the slot a little ahead when it will go that way too.
+            if (i + kSlotAhead < count) {
+                const std::uint32_t ahead = active_[i + kSlotAhead].entry.index;
+                if (!armed_[ahead]) Prefetch(At(ahead));
             }
             Slot& s = At(entry.index);
             if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
@@ -532,8 +534,9 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
         // step in which no top-level tween ended or went into a sequence has none to drop.
         if (rootsLeft_) {
             rootsLeft_ = false;
-            std::erase_if(active_, [this](const Entry& e) {
-                if (armed_[e.index] && Hot(e.index).generation == e.generation) return false;
+            std::erase_if(active_, [this](const Active& a) {
+                const Entry& e = a.entry;
+                if (armed_[e.index] && a.hot->generation == e.generation) return false;
                 const Slot& s = At(e.index);
                 return !s.live || s.generation != e.generation || s.parent != kNoSlot;
             });
@@ -559,10 +562,12 @@ namespace {
 }  // namespace
 
 // Does what StepRoot, Forward and Apply would for a float tween, in the same order, from the
-// record alone. The usual frame (inside the loop, nothing linked) is handled here, inline in Step;
-// the rest in StepArmedOther.
+// record alone. The usual frame (inside the loop) is handled here, inline in Step; a loop's end in
+// StepArmedJoint.
 [[gnu::always_inline]] inline bool TweenManager::StepArmed(Entry entry, HotFloat& h, float dt) {
-    if (!(dt < h.duration - h.local - kReach) || h.link) return StepArmedOther(entry, h, dt);
+    if (h.link && HandleTable::Resolve(h.link) == nullptr) [[unlikely]]
+        return false;  // the slot's way kills it
+    if (!(dt < h.duration - h.local - kReach)) return StepArmedJoint(entry, h, dt);
     if (dt > 0.f) {  // no time passing writes nothing
         h.local += dt;
         h.set(ArmedValue(h, h.local));
@@ -571,18 +576,9 @@ namespace {
     return true;
 }
 
-bool TweenManager::StepArmedOther(Entry entry, HotFloat& h, float dt) {
-    if (h.link && HandleTable::Resolve(h.link) == nullptr) return false;  // the slot's way kills it
+bool TweenManager::StepArmedJoint(Entry entry, HotFloat& h, float dt) {
     const float d = h.duration;
     const float room = d - h.local;
-    if (dt < room - kReach) {
-        if (dt > 0.f) {
-            h.local += dt;
-            h.set(ArmedValue(h, h.local));
-            if (!armed_[entry.index]) FinishArmedStep(entry);
-        }
-        return true;
-    }
     const float amount = std::max(0.f, dt - room);  // carried into the next loop
     if (!CanLoopHere(h) || !(amount < d - kReach)) return false;
     h.local = d;
@@ -1101,7 +1097,7 @@ void TweenManager::KillAll(bool complete) {
     Scope scope(*this);
     const std::size_t count = active_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const Entry entry = active_[i];
+        const Entry entry = active_[i].entry;
         const Slot& s = At(entry.index);
         if (!s.live || s.generation != entry.generation || s.parent != kNoSlot) continue;
         if (complete) {

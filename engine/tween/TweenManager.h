@@ -156,7 +156,7 @@ private:
     void Disarm(std::uint32_t index);
     // An armed tween's step from its record; false, with nothing done, when the slot must take it.
     bool StepArmed(Entry entry, HotFloat& h, float dt);
-    bool StepArmedOther(Entry entry, HotFloat& h, float dt);  // joints and linked tweens
+    bool StepArmedJoint(Entry entry, HotFloat& h, float dt);  // a step reaching the loop's end
     // The rest of an armed step whose setter reached the tween through a handle (and so disarmed it
     // and made it busy): after a write inside a loop, and after the write at a loop's end.
     void FinishArmedStep(Entry entry);
@@ -201,7 +201,11 @@ private:
     std::vector<std::unique_ptr<HotFloat[]>> hot_;  // chunked like the slots, so records never move
     std::vector<unsigned char> armed_;               // per slot: its HotFloat is armed
     std::vector<std::uint32_t> free_;
-    std::vector<Entry> active_;           // top-level tweens in creation order (dead ones dropped)
+    struct Active {
+        Entry entry;
+        HotFloat* hot;  // the slot's record, found without the chunk table
+    };
+    std::vector<Active> active_;  // top-level tweens in creation order (dead ones dropped)
     std::vector<std::uint32_t> release_;  // killed while callbacks ran
     // Item lists of released sequences, kept with their memory: a new sequence takes one instead of
     // growing a list of its own, so sequences made every frame stop allocating once the few lists

@@ -7,6 +7,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Random.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -40,8 +41,10 @@ enum class Act {
     DestroyLink,
 };
 
-// A trigger inside the setter: the n-th write, or (kAtLoopEnd) the first write of an end value.
+// A trigger inside the setter: the n-th write, (kAtLoopEnd) the first write of an end value, or
+// (kAfterLoopEnd) the first write that follows one in the same frame: the new loop's first value.
 constexpr int kAtLoopEnd = -1;
+constexpr int kAfterLoopEnd = -2;
 
 struct PlainFrameCase {
     const char* name;
@@ -104,6 +107,7 @@ public:
         }
         Played out;
         for (int frame = 0; frame < 240; ++frame) {
+            frame_ = frame;
             // Mostly frame-sized steps of varying length; now and then none, a tiny one or one
             // spanning several loops; game time stands still for a stretch (time scale 0).
             const int kind = engine::Random::Range(0, 20);
@@ -131,8 +135,12 @@ private:
         if (who != 'x') return;
         ++writes_;
         const bool atEnd = writes_ > 1 && (v == 3.f || v == 1.f || v == 0.f || v == 0.5f);
-        if (!triggered_ && (c_.atWrite == kAtLoopEnd ? atEnd : writes_ == c_.atWrite)) {
+        const bool afterEnd = !atEnd && endFrame_ == frame_;
+        if (atEnd) endFrame_ = frame_;
+        const bool fire = c_.atWrite == kAtLoopEnd ? atEnd : c_.atWrite == kAfterLoopEnd ? afterEnd : writes_ == c_.atWrite;
+        if (!triggered_ && fire) {
             triggered_ = true;
+            Note("trigger");
             Do(c_.inSetter);
         }
     }
@@ -171,6 +179,8 @@ private:
     Tween neighbour_;
     float x_ = 0.5f, y_ = 0.f, z_ = 0.f;
     int writes_ = 0;
+    int frame_ = -1;
+    int endFrame_ = -2;
     bool triggered_ = false;
     std::vector<std::string> trace_;
 };
@@ -193,6 +203,10 @@ TEST_P(PlainFrames, PlayExactlyAsTheGeneralPath) {
     // The record really took the frames: the general path stepped most of them in the other run
     // (all of the first tween's, once it has an update callback).
     const bool leaves = GetParam().inSetter == Act::AddUpdate;
+    if (GetParam().inSetter != Act::None) {
+        EXPECT_NE(std::find(general.trace.begin(), general.trace.end(), "trigger"), general.trace.end())
+            << "the setter's trigger never came";
+    }
     EXPECT_LT(fast.slotSteps * (leaves ? 1 : 3), general.slotSteps) << fast.slotSteps << " of " << general.slotSteps;
 }
 
@@ -214,6 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlainFrameCase{.name = "KillsItselfCompleting", .inSetter = Act::KillCompleting, .atWrite = 23},
         PlainFrameCase{.name = "CompletesItself", .inSetter = Act::Complete, .atWrite = 23},
         PlainFrameCase{.name = "CompletesItselfAtALoopEnd", .inSetter = Act::Complete, .atWrite = kAtLoopEnd},
+        PlainFrameCase{.name = "CompletesItselfStartingALoop", .inSetter = Act::Complete, .atWrite = kAfterLoopEnd},
+        PlainFrameCase{.name = "KillsItselfStartingALoop", .inSetter = Act::Kill, .atWrite = kAfterLoopEnd},
+        PlainFrameCase{.name = "AddsAnUpdateStartingALoop", .inSetter = Act::AddUpdate, .atWrite = kAfterLoopEnd},
         PlainFrameCase{.name = "RestartsItself", .loops = 4, .type = LoopType::Restart, .inSetter = Act::Restart, .atWrite = 23},
         PlainFrameCase{.name = "RestartsItselfAtALoopEnd", .inSetter = Act::Restart, .atWrite = kAtLoopEnd},
         PlainFrameCase{.name = "GoesToATime", .inSetter = Act::Goto, .atWrite = 23},

@@ -100,7 +100,7 @@ bool NavMesh::Bake(const NavMeshBuildSettings& settings) {
     const PhysicsWorld* world = PhysicsWorld::Current();
     if (!world) return true;
     if (!FrameCaches::Enabled()) {
-        BakeCells(*world);
+        BakeCellsByQueries(*world);
         return true;
     }
     // The inputs: the settings, then every solid collider that stands still (moving ones are
@@ -140,8 +140,87 @@ bool NavMesh::Bake(const NavMeshBuildSettings& settings) {
     return true;
 }
 
-void NavMesh::BakeCells(const PhysicsWorld& worldRef) {
-    const PhysicsWorld* world = &worldRef;
+void NavMesh::BakeCells(const PhysicsWorld& world) {
+    const NavMeshBuildSettings& settings = settings_;
+    const int columns = columns_, rows = rows_;
+    const float r = std::max(settings.agentRadius, 0.01f);
+    const float lift = settings.maxStep + 0.02f;  // the capsule clears ground up to a step high
+    const float top = settings.groundY + settings.maxStep + settings.agentHeight + 1.0f;
+    const float reach = top - settings.groundY + 0.5f;
+    // What the world's ray and capsule queries would go through, narrowed down: only solid
+    // colliders that stand still can be ground or block (a moving one is passed over by both),
+    // and only those whose box reaches a row can touch its rays or capsules. The narrowing is
+    // wider than the queries' own box tests by a margin, so it never drops a collider that they
+    // would test; the queries' order and tests are kept, so the cells come out the same.
+    struct Solid {
+        const Collider* collider;
+        physics_detail::Aabb box;
+    };
+    std::vector<Solid> solids;  // in the world's order
+    for (const Collider* c : world.colliders_)
+        if (c && c->IsAlive() && !c->isTrigger && !Moves(*c)) solids.push_back({c, physics_detail::ShapeAabb(c->Shape())});
+    constexpr float kMargin = 0.05f;
+    std::vector<const Solid*> row;
+    for (int z = 0; z < rows; ++z) {
+        const float cz = CentreOf(z * columns).z;
+        row.clear();
+        for (const Solid& s : solids)
+            if (s.box.min.z - kMargin <= cz + r && s.box.max.z + kMargin >= cz - r) row.push_back(&s);
+        for (int x = 0; x < columns; ++x) {
+            const int cell = z * columns + x;
+            const glm::vec3 centre = CentreOf(cell);
+            // Ground: the nearest solid surface straight down (ties to the older collider, as the
+            // world's ray query sorts its hits), if it faces up and is no higher than a step.
+            const glm::vec3 origin{centre.x, top, centre.z}, down{0.0f, -1.0f, 0.0f};
+            const Collider* nearest = nullptr;
+            float nearestDistance = 0.0f;
+            glm::vec3 nearestNormal{0.0f};
+            for (const Solid* s : row) {
+                const Collider& c = *s->collider;
+                if ((c.LayerBit() & settings.layers) == 0) continue;
+                if (centre.x < s->box.min.x - kMargin || centre.x > s->box.max.x + kMargin) continue;
+                if (centre.z < s->box.min.z - kMargin || centre.z > s->box.max.z + kMargin) continue;
+                float distance;
+                glm::vec3 normal;
+                if (!physics_detail::RaycastShape(c.Shape(), origin, down, reach, distance, normal)) continue;
+                if (nearest && (distance > nearestDistance ||
+                                (distance == nearestDistance && c.Handle().index > nearest->Handle().index)))
+                    continue;
+                nearest = &c;
+                nearestDistance = distance;
+                nearestNormal = normal;
+            }
+            if (!nearest) continue;
+            const glm::vec3 point = origin + down * nearestDistance;
+            if (point.y > settings.groundY + settings.maxStep + 1e-3f) continue;  // something higher than a step stands over it
+            if (!(nearestNormal.y > 0.7f)) continue;
+            const float groundAt = point.y;
+            const glm::vec3 feet(centre.x, groundAt, centre.z);
+            const float bottom = r + lift, head = std::max(settings.agentHeight - r, bottom);
+            const auto shape = physics_detail::WorldShape::Capsule(feet + glm::vec3(0, bottom, 0), feet + glm::vec3(0, head, 0), r);
+            // The capsule: blocked by any of the first 16 solid overlaps (in the world's order)
+            // on the baked layers that goes deeper than a hair.
+            const physics_detail::Aabb box = physics_detail::ShapeAabb(shape);
+            std::size_t overlaps = 0;
+            bool blocked = false;
+            for (const Solid* s : row) {
+                if (overlaps == 16 || blocked) break;
+                if (!box.Overlaps(s->box)) continue;
+                glm::vec3 n;
+                float depth;
+                if (!physics_detail::ComputePenetration(shape, s->collider->Shape(), n, depth)) continue;
+                ++overlaps;
+                blocked = (s->collider->LayerBit() & settings.layers) != 0 && depth > 1e-4f;
+            }
+            if (blocked) continue;
+            walkable_[static_cast<std::size_t>(cell)] = 1;
+            height_[static_cast<std::size_t>(cell)] = groundAt;
+            ++walkableCount_;
+        }
+    }
+}
+
+void NavMesh::BakeCellsByQueries(const PhysicsWorld& world) {
     const NavMeshBuildSettings& settings = settings_;
     const int columns = columns_, rows = rows_;
     std::vector<RaycastHit> hits;
@@ -154,7 +233,7 @@ void NavMesh::BakeCells(const PhysicsWorld& worldRef) {
             const int cell = z * columns + x;
             const glm::vec3 centre = CentreOf(cell);
             // Ground: the highest solid, upward-facing surface under the cell within a step.
-            world->RaycastAll({centre.x, top, centre.z}, {0.0f, -1.0f, 0.0f}, top - settings.groundY + 0.5f, hits, settings.layers, false);
+            world.RaycastAll({centre.x, top, centre.z}, {0.0f, -1.0f, 0.0f}, top - settings.groundY + 0.5f, hits, settings.layers, false);
             bool ground = false;
             float groundAt = settings.groundY;
             for (const RaycastHit& h : hits) {
@@ -174,7 +253,7 @@ void NavMesh::BakeCells(const PhysicsWorld& worldRef) {
             const float bottom = r + lift, head = std::max(settings.agentHeight - r, bottom);
             const auto shape = physics_detail::WorldShape::Capsule(feet + glm::vec3(0, bottom, 0), feet + glm::vec3(0, head, 0), r);
             // Moving colliders never block (and take none of the 16 places either).
-            const std::size_t n = world->ComputePenetrations(shape, nullptr, pushes, std::size(pushes), &Moves);
+            const std::size_t n = world.ComputePenetrations(shape, nullptr, pushes, std::size(pushes), &Moves);
             bool blocked = false;
             for (std::size_t i = 0; i < n && !blocked; ++i)
                 blocked = (pushes[i].collider->LayerBit() & settings.layers) != 0 && pushes[i].depth > 1e-4f;

@@ -64,6 +64,10 @@ public:
     bool Raycast(glm::vec3 from, glm::vec3 to) const;
 
 private:
+    // The cells from the world's own ray and capsule queries, one of each per cell; and the same
+    // cells from those tests narrowed to the colliders near each row (what a bake uses; the
+    // frame caches' switch turns the narrowing off, so tests can compare the two).
+    void BakeCellsByQueries(const class PhysicsWorld& world);
     void BakeCells(const class PhysicsWorld& world);
     int CellOf(glm::vec3 p) const;  // -1 outside the grid
     glm::vec3 CentreOf(int cell) const;

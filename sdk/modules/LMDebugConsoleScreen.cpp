@@ -16,10 +16,18 @@
 namespace sdk {
 
 std::string StripColorMarkup(std::string_view text) {
+    // The whole console goes through here at every new line: copy the runs between tags whole.
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
+        const std::size_t open = text.find('<', i);
+        if (open == std::string_view::npos) {
+            out.append(text.substr(i));
+            break;
+        }
+        out.append(text.substr(i, open - i));
+        i = open;
         if (text.compare(i, 7, "<color=") == 0) {
             const std::size_t close = text.find('>', i);
             if (close != std::string_view::npos) {

@@ -198,6 +198,10 @@ TEST_F(ModuleFrameworkTest, TheConsoleScreenShowsTheLogAndItsButtonClearsIt) {
 TEST(LMDebugConsoleScreenTest, ColourTagsAreTakenOut) {
     EXPECT_EQ(sdk::StripColorMarkup("<color=red>bad</color>\nok <color=#FF00FF>x</color>"), "bad\nok x");
     EXPECT_EQ(sdk::StripColorMarkup("a < b <color"), "a < b <color");
+    EXPECT_EQ(sdk::StripColorMarkup("<<color=x>>y</color></color<</color>"), "<>y</color<");
+    EXPECT_EQ(sdk::StripColorMarkup("no tags at all"), "no tags at all");
+    EXPECT_EQ(sdk::StripColorMarkup("<color=open only"), "<color=open only");
+    EXPECT_EQ(sdk::StripColorMarkup(""), "");
 }
 
 TEST_F(ModuleFrameworkTest, ADestroyedConsoleIgnoresMessagesStillOnTheirWay) {

@@ -6,8 +6,8 @@
 // work, the present) followed by Renderer::Finish, which waits for the software rasteriser's
 // threads: the time is what the frame costs, not what submitting it costs. Counters give the
 // median and the 99th percentile of the frame times, the CPU time of all the process's threads per
-// frame (the work, which a busy machine does not inflate as it does the wall time) and the
-// process's peak resident memory (of every benchmark run so far in the process: run one size per
+// frame (the work, which a busy machine does not inflate as it does the wall time), the main
+// thread's share of it (the part no other core can take) and the process's peak resident memory (of every benchmark run so far in the process: run one size per
 // process to read it).
 //
 // The window: a real one when DISPLAY is set (e.g. under Xvfb), else SDL's offscreen driver (EGL
@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +57,15 @@ double PeakResidentMb() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0.0;
+}
+
+// CPU time of the calling thread so far, in ms: the game and the GL driver's own work on the
+// main thread (software GL shades vertices and sorts triangles into tiles there), which no other
+// core can take over.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // CPU time of every thread of the process so far (the rasteriser's included), in ms.
@@ -133,7 +143,7 @@ void BM_WindowedMiningFrame(benchmark::State& state) {
         renderer.Finish();
 
         using clock = std::chrono::steady_clock;
-        double cpuMs = 0.0;
+        double cpuMs = 0.0, mainCpuMs = 0.0;
         for (auto _ : state) {
             const game::BlocksGroup* group = game::LevelManager::Instance()->CurrentBlocksGroup();
             if (!group || !group->CurrentBlock()) {
@@ -146,14 +156,16 @@ void BM_WindowedMiningFrame(benchmark::State& state) {
                 renderer.Finish();
                 state.ResumeTiming();
             }
-            const double cpuStart = ProcessCpuMs();
+            const double cpuStart = ProcessCpuMs(), mainStart = ThreadCpuMs();
             const auto start = clock::now();
             runtime.Frame();
             renderer.Finish();
             frames.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
             cpuMs += ProcessCpuMs() - cpuStart;
+            mainCpuMs += ThreadCpuMs() - mainStart;
         }
         state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames.size());
+        state.counters["main_cpu_ms_per_frame"] = mainCpuMs / static_cast<double>(frames.size());
         stats = renderer.Stats();
     }
     game::ABTestVariables::ResetProcessState();

@@ -143,7 +143,20 @@ struct MeshInstance {
     glm::mat4 model;
     glm::vec4 tint;
     glm::vec4 emission;
+    glm::vec3 normal[3];  // turns normals as the model matrix turns surfaces (its cofactors)
 };
+
+// The cofactor matrix turns normals as the inverse transpose does, up to a positive scale (the
+// shader normalises) once the sign of a mirroring transform is taken out; unlike an inverse it
+// is defined for every matrix. Made once per draw rather than once per vertex.
+void NormalMatrix(const glm::mat4& model, glm::vec3 (&out)[3]) {
+    const glm::vec3 c0(model[0]), c1(model[1]), c2(model[2]);
+    out[0] = glm::cross(c1, c2);
+    out[1] = glm::cross(c2, c0);
+    out[2] = glm::cross(c0, c1);
+    if (glm::dot(c0, out[0]) < 0.0f)
+        for (glm::vec3& c : out) c = -c;
+}
 
 struct MeshItem {
     const Mesh* mesh;
@@ -509,6 +522,7 @@ protected:
         MeshInstance instance{model, material.GetColor("_Color", glm::vec4(1.0f)),
                               material.GetColor("_EmissionColor", glm::vec4(0.0f))};
         instance.emission.w = CrackAmount(material);
+        NormalMatrix(model, instance.normal);
         meshItems_.push_back(MeshItem{&mesh, &material, instance, StateKey(material, transparent), pass, order_++});
         if (material.IsTransparent()) {
             const glm::vec3 center = glm::vec3(model * glm::vec4(mesh.LocalBounds().Center(), 1.0f));
@@ -1041,7 +1055,7 @@ private:
             glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(10 * sizeof(float)));
-            for (GLuint i = 4; i <= 9; ++i) {
+            for (GLuint i = 4; i <= 12; ++i) {
                 glEnableVertexAttribArray(i);
                 glVertexAttribDivisor(i, 1);
             }
@@ -1275,8 +1289,8 @@ private:
         }
     }
 
-    // Instance attributes 4..9 (model matrix columns, tint, emission) read from the instance
-    // buffer starting at `firstInstance`.
+    // Instance attributes 4..12 (model matrix columns, tint, emission, normal matrix columns)
+    // read from the instance buffer starting at `firstInstance`.
     void PointInstanceAttributes(std::uint32_t firstInstance) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(MeshInstance);
@@ -1287,6 +1301,9 @@ private:
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(base + offsetof(MeshInstance, emission)));
+        for (GLuint i = 0; i < 3; ++i)
+            glVertexAttribPointer(10 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + offsetof(MeshInstance, normal) + i * sizeof(glm::vec3)));
     }
 
     void DrawMeshBatch(MeshGpu& gpu, std::uint32_t firstInstance, GLsizei count) {

@@ -21,6 +21,7 @@ layout(location = 3) in vec2 aUv;
 layout(location = 4) in mat4 aModel;     // per instance, locations 4..7
 layout(location = 8) in vec4 aTint;      // per instance: the material's "_Color"
 layout(location = 9) in vec4 aEmission;  // per instance: "_EmissionColor" rgb, crack amount in w
+layout(location = 10) in mat3 aNormalMatrix;  // per instance, locations 10..12
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uToLight;
@@ -40,24 +41,17 @@ out float vFog;
 flat out vec4 vTint;
 flat out vec4 vEmission;
 
-vec3 Light(vec3 n) {
-    float key = max(dot(n, uToLight), 0.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    return ambient + uKeyColor * key;
-}
-
 void main() {
     vTint = aTint;
     vEmission = aEmission;
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
-    // The cofactor matrix turns normals as the inverse transpose does, up to scale (and the
-    // sign of a mirroring transform), without an inverse per vertex.
-    mat3 m = mat3(aModel);
-    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    vec3 n = normalize(cofactor * aNormal) * (determinant(m) < 0.0 ? -1.0 : 1.0);
-    vLight = uUnlit == 0 ? Light(n) : vec3(1.0);
-    vLightBack = uUnlit == 0 ? Light(-n) : vec3(1.0);
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    // The back face's light from the front's: its ambient mixes the other way round.
+    float toLight = dot(n, uToLight);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vLight = uUnlit == 0 ? ambient + uKeyColor * max(toLight, 0.0) : vec3(1.0);
+    vLightBack = uUnlit == 0 ? uAmbientGround + uAmbientSky - ambient + uKeyColor * max(-toLight, 0.0) : vec3(1.0);
     vColor = aColor * aTint;
     vUv = aUv;
     float distance = distance(world.xyz, uCameraPos);

@@ -54,7 +54,10 @@ void RectTransform::SyncLocalPosition(glm::vec2 parentSize, glm::vec2 parentPivo
 
 void RectTransform::SyncNow() {
     if (!gameObject()) return;
-    if (Canvas* top = RootCanvas(); top && top->gameObject() == gameObject()) return;
+    // A root canvas places itself. (Only an object with a canvas of its own can be one: the walk
+    // up for the top canvas is left to those.)
+    if (ui_detail::FindCanvas(*gameObject()))
+        if (Canvas* top = RootCanvas(); top && top->gameObject() == gameObject()) return;
     glm::vec2 size, pivot;
     ParentSizeAndPivot(*gameObject(), size, pivot);
     SyncLocalPosition(size, pivot);

@@ -311,10 +311,17 @@ glm::mat3 PointMass(float invMass, float invInertia, glm::vec3 r) {
 
 void PhysicsWorld::SolveJoints() {
     constexpr int kIterations = 4;
+    // Nothing in the iterations adds or removes components: each joint's body is found once.
+    jointBodies_.resize(joints_.size());
+    for (std::size_t i = 0; i < joints_.size(); ++i) {
+        Joint* j = joints_[i];
+        jointBodies_[i] = j && j->IsAlive() ? j->gameObject()->GetComponent<Rigidbody>() : nullptr;
+    }
     for (int iteration = 0; iteration < kIterations; ++iteration) {
-        for (Joint* j : joints_) {
+        for (std::size_t index = 0; index < joints_.size(); ++index) {
+            Joint* j = joints_[index];
             if (!j || !j->IsAlive()) continue;
-            Rigidbody* a = j->gameObject()->GetComponent<Rigidbody>();
+            Rigidbody* a = jointBodies_[index];
             if (!a || a->state_.slot < 0 || a->isKinematic) continue;
             Rigidbody* b = j->connectedBody.Get();
             const bool bDynamic = b && b->state_.slot >= 0 && !b->isKinematic;

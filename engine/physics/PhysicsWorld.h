@@ -167,6 +167,7 @@ private:
         glm::vec3 tangentImpulse{0.0f};
     };
     std::vector<SolverContact> solver_;
+    std::vector<Rigidbody*> jointBodies_;  // each joint's own body, looked up once per step
 };
 
 // Creates the engine's world and sets its PhysicsStep hook (replacing an earlier one).

@@ -150,7 +150,20 @@ void AudioStream::SetGroup(IAudioGroup* group) {
 // ---- Lifecycle ----------------------------------------------------------------------------
 
 void AudioStream::Reset() {
+    // A pooled stream is reset at every return; the master layer it listens to is the same one
+    // as a rule, so it stays subscribed instead of leaving the master's lists and joining them
+    // again (each of its handlers reads the layers afresh and sets only this stream's voice).
+    AudioSettingsLayer* keptMaster = nullptr;
+    engine::Ref<engine::Component> keptMasterOwner;
+    if (subscribedMaster_ && subscribedMasterOwner_ && subscribedMasterOwner_.Get() == AudioSettingsManager::Instance()) {
+        keptMaster = subscribedMaster_;
+        keptMasterOwner = subscribedMasterOwner_;
+        subscribedMaster_ = nullptr;
+        subscribedMasterOwner_.Reset();
+    }
     UnsubscribeSettings();
+    subscribedMaster_ = keptMaster;
+    subscribedMasterOwner_ = keptMasterOwner;
     SetGroup(nullptr);
     _pause = false;
     _id.clear();

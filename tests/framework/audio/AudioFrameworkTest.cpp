@@ -85,6 +85,36 @@ TEST_F(Sound, PooledStreamsReturnWhenTheirClipEndsAndPauseFreezesThem) {
     EXPECT_EQ(PooledIdle(), idle);
 }
 
+// A pooled stream goes back to its pool and out again many times; each time out it follows the
+// master's volume and mute at once, also once another master has taken the old one's place.
+TEST_F(Sound, PooledStreamsFollowTheMasterAfterEveryReuseAndANewMaster) {
+    StartServices();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {  // the master replaced while the streams wait in their pool
+            master->Settings().SetVolume(1.0f);
+            engine::Destroy(master->gameObject());
+            Frames(1);
+            master = engine::GameObject::Create("AudioSettingsManager 2")->AddComponent<AudioSettingsManager>();
+        }
+        std::vector<AudioStream*> playing;
+        for (int i = 0; i < 3; ++i) {
+            AudioStream::PlayOptions o;
+            o.volume = 0.8f;
+            playing.push_back(AudioStream::Play(Clip(0.2f), o));
+            ASSERT_NE(playing.back(), nullptr);
+        }
+        master->Settings().SetVolume(0.25f);
+        master->Settings().SetMute(round == 1);
+        for (AudioStream* s : playing) {
+            EXPECT_FLOAT_EQ(s->Source()->Volume(), 0.2f);
+            EXPECT_EQ(s->Source()->Mute(), round == 1);
+        }
+        master->Settings().SetMute(false);
+        Frames(30);  // they end and go back to the pool
+    }
+}
+
 TEST_F(Sound, OverrideMuteIgnoresTheGroupButNotTheMaster) {
     StartServices();
     AudioStream::PlayOptions o;

@@ -228,12 +228,23 @@ struct Pass {
     float pixelsPerUnitAtOne = 1.0f;  // perspective: screen px per world unit at distance 1
 };
 
+// Meshes of at least this many triangles drawn once (not instanced) are culled triangle by
+// triangle: a cave around the camera has most of its triangles out of view, and software GL
+// shades every vertex and sets up every triangle on the main thread before it clips them away.
+constexpr std::size_t kCulledMeshTriangles = 1024;
+
 struct MeshGpu {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     std::uint32_t version = 0;
     std::uint64_t lastUsed = 0;
     bool valid = false;
+    // Large meshes: each triangle's bounding sphere (local centre, radius), and the triangles
+    // in view of the last model-view-projection they were culled for.
+    std::vector<glm::vec4> spheres;
+    GLuint visibleIbo = 0;
+    GLsizei visibleCount = -1;
+    glm::mat4 visibleFor{0.0f};
 };
 
 struct TextureGpu {
@@ -1082,6 +1093,25 @@ private:
                      d.indices.data(), GL_STATIC_DRAW);
         gpu.indexCount = static_cast<GLsizei>(d.indices.size());
         gpu.valid = true;
+        gpu.spheres.clear();
+        gpu.visibleCount = -1;
+        if (d.indices.size() / 3 >= kCulledMeshTriangles) {
+            gpu.spheres.reserve(d.indices.size() / 3);
+            for (std::size_t t = 0; t + 2 < d.indices.size(); t += 3) {
+                const glm::vec3 a = d.positions[d.indices[t]], b = d.positions[d.indices[t + 1]],
+                                c = d.positions[d.indices[t + 2]];
+                const glm::vec3 centre = (a + b + c) / 3.0f;
+                const float radius = std::sqrt(std::max({glm::dot(a - centre, a - centre), glm::dot(b - centre, b - centre),
+                                                         glm::dot(c - centre, c - centre)}));
+                gpu.spheres.emplace_back(centre, radius * 1.001f + 1e-6f);
+            }
+            // Room for every triangle once, so culling only ever writes into it.
+            if (!gpu.visibleIbo) glGenBuffers(1, &gpu.visibleIbo);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, gpu.visibleIbo);
+            glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint32_t)), nullptr,
+                         GL_DYNAMIC_DRAW);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        }
         glBindVertexArray(0);
         return &gpu;
     }
@@ -1090,6 +1120,7 @@ private:
         if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
         if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
         if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+        if (gpu.visibleIbo) glDeleteBuffers(1, &gpu.visibleIbo);
         gpu = MeshGpu{};
     }
 
@@ -1306,19 +1337,63 @@ private:
                                   reinterpret_cast<const void*>(base + offsetof(MeshInstance, normal) + i * sizeof(glm::vec3)));
     }
 
-    void DrawMeshBatch(MeshGpu& gpu, std::uint32_t firstInstance, GLsizei count) {
+    // The triangles of a large mesh that may show under `mvp`: those whose bounding sphere is not
+    // wholly outside one of the view's planes (the rest would be clipped away to nothing, so the
+    // picture is the same). Kept in the mesh's own index buffer of visible triangles while the
+    // view and the mesh stay as they are.
+    GLsizei CullToView(MeshGpu& gpu, const Mesh& mesh, const glm::mat4& mvp) {
+        if (gpu.visibleCount >= 0 && gpu.visibleFor == mvp) return gpu.visibleCount;
+        glm::vec4 planes[6];
+        const glm::vec4 row0(mvp[0][0], mvp[1][0], mvp[2][0], mvp[3][0]), row1(mvp[0][1], mvp[1][1], mvp[2][1], mvp[3][1]),
+            row2(mvp[0][2], mvp[1][2], mvp[2][2], mvp[3][2]), row3(mvp[0][3], mvp[1][3], mvp[2][3], mvp[3][3]);
+        planes[0] = row3 + row0, planes[1] = row3 - row0, planes[2] = row3 + row1;
+        planes[3] = row3 - row1, planes[4] = row3 + row2, planes[5] = row3 - row2;
+        float lengths[6];
+        for (int k = 0; k < 6; ++k) lengths[k] = glm::length(glm::vec3(planes[k]));
+        const std::vector<std::uint32_t>& indices = mesh.Data().indices;
+        visibleScratch_.clear();
+        for (std::size_t t = 0; t < gpu.spheres.size(); ++t) {
+            const glm::vec4& sphere = gpu.spheres[t];
+            const glm::vec3 centre(sphere);
+            bool outside = false;
+            for (int k = 0; k < 6 && !outside; ++k)
+                outside = glm::dot(glm::vec3(planes[k]), centre) + planes[k].w < -sphere.w * lengths[k];
+            if (!outside) visibleScratch_.insert(visibleScratch_.end(), indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                                                 indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+        }
+        if (!visibleScratch_.empty()) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, gpu.visibleIbo);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(visibleScratch_.size() * sizeof(std::uint32_t)),
+                            visibleScratch_.data());
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        }
+        gpu.visibleFor = mvp;
+        gpu.visibleCount = static_cast<GLsizei>(visibleScratch_.size());
+        return gpu.visibleCount;
+    }
+
+    // `culled`: the batch is one draw of a large mesh under this view-projection, drawn with only
+    // the triangles in view.
+    void DrawMeshBatch(MeshGpu& gpu, std::uint32_t firstInstance, GLsizei count, const Mesh* mesh = nullptr,
+                       const glm::mat4* viewProj = nullptr) {
+        GLsizei indexCount = gpu.indexCount;
+        const bool culled = mesh && viewProj && count == 1 && !gpu.spheres.empty();
+        if (culled) indexCount = CullToView(gpu, *mesh, *viewProj * instances_[firstInstance].model);
+        RenderStats& s = FrameStats();
+        ++s.meshBatches;
+        if (indexCount == 0) return;
         glBindVertexArray(gpu.vao);
+        if (culled) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.visibleIbo);
         if (baseInstance_) {
             // The VAO points at the start of the instance buffer once and for all.
-            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count, firstInstance);
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count, firstInstance);
         } else {
             PointInstanceAttributes(firstInstance);
-            glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+            glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
         }
-        RenderStats& s = FrameStats();
+        if (culled) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         ++s.drawCalls;
-        ++s.meshBatches;
-        s.triangles += gpu.indexCount / 3 * count;
+        s.triangles += indexCount / 3 * count;
     }
 
     void DrawCanvasBatch(const CanvasBatch& batch, const glm::mat4& matrix) {
@@ -1386,7 +1461,7 @@ private:
             if (visible) {
                 if (MeshGpu* gpu = MeshFor(*first.mesh); gpu && gpu->indexCount > 0) {
                     ApplyMaterial(*first.material, first.stateKey, false);
-                    DrawMeshBatch(*gpu, static_cast<std::uint32_t>(i), static_cast<GLsizei>(j - i));
+                    DrawMeshBatch(*gpu, static_cast<std::uint32_t>(i), static_cast<GLsizei>(j - i), first.mesh, &pass.viewProj);
                 }
             }
             i = j;
@@ -1428,7 +1503,7 @@ private:
                 const MeshItem& mi = meshItems_[item.index];
                 if (MeshGpu* gpu = MeshFor(*mi.mesh); gpu && gpu->indexCount > 0) {
                     ApplyMaterial(*mi.material, mi.stateKey, true);
-                    DrawMeshBatch(*gpu, instance, 1);
+                    DrawMeshBatch(*gpu, instance, 1, mi.mesh, &pass.viewProj);
                 }
             } else if (visible) {
                 glDepthMask(GL_FALSE);
@@ -1585,6 +1660,7 @@ private:
     std::unordered_map<std::uint64_t, TextureGpu> textureCache_;
     std::vector<AtlasSlot> atlases_;
     std::vector<float> uploadScratch_;
+    std::vector<std::uint32_t> visibleScratch_;
     std::vector<std::uint8_t> swizzleScratch_;
 };
 

@@ -261,6 +261,39 @@ TEST_F(GlRendererTest, DrawsBatchByRenderStateAndKeepTheirOwnColours) {
     EXPECT_TRUE(NearColor(Pixel(static_cast<int>(sharedAt.x), static_cast<int>(sharedAt.y)), {1, 1, 1, 1}));
 }
 
+// A large mesh drawn once is culled to the triangles in view before it reaches GL: the part in
+// view still draws, wherever the camera looks, and the rest never does.
+TEST_F(GlRendererTest, LargeMeshDrawsOnlyItsTrianglesInView) {
+    // A long strip of 1024 quads (2048 triangles) across x = -128..128, 6 ahead of the camera.
+    MeshData d;
+    constexpr int kQuads = 1024;
+    for (int q = 0; q < kQuads; ++q) {
+        const float x0 = -128.0f + 256.0f * static_cast<float>(q) / kQuads, x1 = x0 + 256.0f / kQuads;
+        const auto base = static_cast<std::uint32_t>(d.positions.size());
+        for (glm::vec3 p : {glm::vec3(x0, -1, 0), glm::vec3(x0, 1, 0), glm::vec3(x1, 1, 0), glm::vec3(x1, -1, 0)}) {
+            d.positions.push_back(p);
+            d.normals.push_back({0, 0, -1});
+        }
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) d.indices.push_back(base + i);
+    }
+    const Mesh strip(std::move(d), "strip");
+    Material red(ShaderKind::Unlit);
+    red.SetColor({1, 0, 0, 1});
+    for (const float cameraX : {0.0f, 0.0f, 40.0f, -100.0f}) {
+        CameraView c = FlatCamera();
+        c.position.x = cameraX;
+        r->BeginFrame(kSize);
+        r->Begin3D(c);
+        r->DrawMesh(strip, red, glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 6.0f}));
+        r->End3D();
+        r->EndFrame();
+        EXPECT_TRUE(NearColor(Pixel(kSize.x / 2, kSize.y / 2), {1, 0, 0, 1})) << "camera at " << cameraX;
+        EXPECT_TRUE(NearColor(Pixel(kSize.x / 2, kSize.y - 5), kBackground)) << "camera at " << cameraX;
+        EXPECT_GT(r->Stats().triangles, 0) << "camera at " << cameraX;
+        EXPECT_LT(r->Stats().triangles, 2 * kQuads / 10) << "camera at " << cameraX;
+    }
+}
+
 TEST_F(GlRendererTest, ShadowDiscDarkensTheGroundUnderIt) {
     MeshData d;
     d.positions = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/FrameCaches.h"
 
 namespace engine {
 
@@ -44,8 +47,54 @@ glm::vec4 CameraPixelRect(const CameraView& camera, glm::vec2 screenSize) {
             std::max(0.0f, y1 - y0) * screenSize.y};
 }
 
-glm::mat4 ViewProjectionMatrix(const CameraView& camera, glm::vec2 screenSize) {
+namespace {
+// Everything the view-projection reads, packed so that two keys compare bit for bit.
+struct ViewProjectionKey {
+    float position[3];
+    float rotation[4];
+    float fieldOfView, orthographicSize, nearClip, farClip;
+    float viewportRect[4];
+    float screen[2];
+    int projection;
+};
+
+ViewProjectionKey KeyOf(const CameraView& camera, glm::vec2 screenSize) {
+    ViewProjectionKey k;
+    std::memset(&k, 0, sizeof k);
+    std::memcpy(k.position, &camera.position, sizeof k.position);
+    std::memcpy(k.rotation, &camera.rotation, sizeof k.rotation);
+    k.fieldOfView = camera.fieldOfView;
+    k.orthographicSize = camera.orthographicSize;
+    k.nearClip = camera.nearClip;
+    k.farClip = camera.farClip;
+    std::memcpy(k.viewportRect, &camera.viewportRect, sizeof k.viewportRect);
+    std::memcpy(k.screen, &screenSize, sizeof k.screen);
+    k.projection = static_cast<int>(camera.projection);
+    return k;
+}
+
+glm::mat4 ComputeViewProjection(const CameraView& camera, glm::vec2 screenSize) {
     return ProjectionMatrix(camera, Aspect(camera, screenSize)) * ViewMatrix(camera);
+}
+}  // namespace
+
+glm::mat4 ViewProjectionMatrix(const CameraView& camera, glm::vec2 screenSize) {
+    // Badges and floating texts project a point through the same camera many times a frame;
+    // the last camera's matrix is kept while every input is bitwise the same.
+    if (!FrameCaches::Enabled()) return ComputeViewProjection(camera, screenSize);
+    struct Kept {
+        bool valid = false;
+        ViewProjectionKey key;
+        glm::mat4 matrix{1.0f};
+    };
+    thread_local Kept kept;
+    const ViewProjectionKey key = KeyOf(camera, screenSize);
+    if (!kept.valid || std::memcmp(&key, &kept.key, sizeof key) != 0) {
+        kept.matrix = ComputeViewProjection(camera, screenSize);
+        kept.key = key;
+        kept.valid = true;
+    }
+    return kept.matrix;
 }
 
 glm::vec3 WorldToViewportPoint(const CameraView& camera, glm::vec2 screenSize, glm::vec3 world) {

@@ -80,9 +80,10 @@ GroupState ComputeGroupState(const GameObject& object) {
         bool stop = false;
         for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            if (!c->IsAlive() || !c->Enabled()) continue;
+            // Role first: it is read from the component itself, liveness from the handle table.
             const UiComponent* u = ui_detail::AsUi(c);
             if (!u || !(u->UiRoles() & ui_role::kGroup)) continue;
+            if (!c->IsAlive() || !c->Enabled()) continue;
             const auto* g = static_cast<const CanvasGroup*>(u);
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable;

@@ -1,10 +1,14 @@
 // Conversions between world, viewport and screen space, and screen rays.
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/FrameCaches.h"
+#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 
 namespace {
@@ -109,6 +113,52 @@ TEST(Camera, DegenerateSettingsStayFinite) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     const Ray ray = ScreenPointToRay(cam, {0, 0}, {0, 0});
     EXPECT_TRUE(std::isfinite(ray.direction.x));
+}
+
+// The kept view-projection matrix must be the one worked out afresh after any change of any
+// input, one at a time or not at all, including changes only a bit pattern shows (-0 and +0).
+TEST(Camera, KeptViewProjectionIsTheMatrixWorkedOutAfresh) {
+    struct Edit {
+        const char* name;
+        std::function<void(CameraView&, glm::vec2&)> apply;
+    };
+    const Edit edits[] = {
+        {"nothing", [](CameraView&, glm::vec2&) {}},
+        {"position", [](CameraView& c, glm::vec2&) { c.position.x += Random::Range(-1.0f, 1.0f); }},
+        {"position sign of zero", [](CameraView& c, glm::vec2&) { c.position.z = std::signbit(c.position.z) ? 0.0f : -0.0f; }},
+        {"rotation", [](CameraView& c, glm::vec2&) { c.rotation = glm::quat(glm::radians(Random::Range(-90.0f, 90.0f) * glm::vec3(1, 0.5f, 0.2f))); }},
+        {"projection", [](CameraView& c, glm::vec2&) { c.projection = c.projection == Projection::Perspective ? Projection::Orthographic : Projection::Perspective; }},
+        {"field of view", [](CameraView& c, glm::vec2&) { c.fieldOfView = Random::Range(20.0f, 90.0f); }},
+        {"orthographic size", [](CameraView& c, glm::vec2&) { c.orthographicSize = Random::Range(1.0f, 10.0f); }},
+        {"near clip", [](CameraView& c, glm::vec2&) { c.nearClip = Random::Range(0.01f, 1.0f); }},
+        {"far clip", [](CameraView& c, glm::vec2&) { c.farClip = Random::Range(50.0f, 2000.0f); }},
+        {"viewport rect", [](CameraView& c, glm::vec2&) { c.viewportRect.z = Random::Range(0.3f, 1.0f); }},
+        {"screen size", [](CameraView&, glm::vec2& s) { s.y = Random::Range(400.0f, 1200.0f); }},
+    };
+    auto same = [](const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    Random::Seed(17);
+    CameraView camera = Make(Projection::Perspective, {0, 5, -10}, {20, 0, 0});
+    glm::vec2 screen = kScreen;
+    int changed = 0;
+    for (int i = 0; i < 600; ++i) {
+        const Edit& edit = edits[Random::Range(0, static_cast<int>(std::size(edits)))];
+        const glm::mat4 before = ViewProjectionMatrix(camera, screen);
+        edit.apply(camera, screen);
+        const glm::vec3 point(Random::Range(-5.0f, 5.0f), Random::Range(-5.0f, 5.0f), Random::Range(0.0f, 20.0f));
+        const glm::mat4 kept = ViewProjectionMatrix(camera, screen);
+        const glm::vec3 keptPoint = WorldToScreenPoint(camera, screen, point);
+        glm::mat4 fresh;
+        glm::vec3 freshPoint;
+        {
+            ScopedFrameCachesOff off;
+            fresh = ViewProjectionMatrix(camera, screen);
+            freshPoint = WorldToScreenPoint(camera, screen, point);
+        }
+        ASSERT_TRUE(same(kept, fresh)) << "after a change of " << edit.name << " (step " << i << ")";
+        ASSERT_EQ(std::memcmp(&keptPoint, &freshPoint, sizeof keptPoint), 0) << edit.name << " (step " << i << ")";
+        if (!same(before, fresh)) ++changed;
+    }
+    EXPECT_GT(changed, 200);  // the edits really moved the matrix most of the time
 }
 
 }  // namespace

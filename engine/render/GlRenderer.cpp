@@ -245,6 +245,7 @@ struct MeshGpu {
     GLuint visibleIbo = 0;
     GLsizei visibleCount = -1;
     glm::mat4 visibleFor{0.0f};
+    int visibleCull = 0;
 };
 
 struct TextureGpu {
@@ -1341,8 +1342,10 @@ private:
     // wholly outside one of the view's planes (the rest would be clipped away to nothing, so the
     // picture is the same). Kept in the mesh's own index buffer of visible triangles while the
     // view and the mesh stay as they are.
-    GLsizei CullToView(MeshGpu& gpu, const Mesh& mesh, const glm::mat4& mvp) {
-        if (gpu.visibleCount >= 0 && gpu.visibleFor == mvp) return gpu.visibleCount;
+    // `cull`: the material's face culling (0 none, 1 front faces, else back faces); triangles GL
+    // would cull are left out as well, except those too thin to tell (they cover no pixel).
+    GLsizei CullToView(MeshGpu& gpu, const Mesh& mesh, const glm::mat4& mvp, int cull) {
+        if (gpu.visibleCount >= 0 && gpu.visibleFor == mvp && gpu.visibleCull == cull) return gpu.visibleCount;
         glm::vec4 planes[6];
         const glm::vec4 row0(mvp[0][0], mvp[1][0], mvp[2][0], mvp[3][0]), row1(mvp[0][1], mvp[1][1], mvp[2][1], mvp[3][1]),
             row2(mvp[0][2], mvp[1][2], mvp[2][2], mvp[3][2]), row3(mvp[0][3], mvp[1][3], mvp[2][3], mvp[3][3]);
@@ -1351,6 +1354,10 @@ private:
         float lengths[6];
         for (int k = 0; k < 6; ++k) lengths[k] = glm::length(glm::vec3(planes[k]));
         const std::vector<std::uint32_t>& indices = mesh.Data().indices;
+        const std::vector<glm::vec3>& positions = mesh.Data().positions;
+        // Twice the signed screen area (in view units squared) under which a triangle's facing is
+        // left to GL: far above rounding, far below a pixel.
+        constexpr float kThinTriangle = 1e-5f;
         visibleScratch_.clear();
         for (std::size_t t = 0; t < gpu.spheres.size(); ++t) {
             const glm::vec4& sphere = gpu.spheres[t];
@@ -1358,8 +1365,20 @@ private:
             bool outside = false;
             for (int k = 0; k < 6 && !outside; ++k)
                 outside = glm::dot(glm::vec3(planes[k]), centre) + planes[k].w < -sphere.w * lengths[k];
-            if (!outside) visibleScratch_.insert(visibleScratch_.end(), indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
-                                                 indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+            if (outside) continue;
+            if (cull != 0) {
+                const glm::vec4 a = mvp * glm::vec4(positions[indices[t * 3]], 1.0f);
+                const glm::vec4 b = mvp * glm::vec4(positions[indices[t * 3 + 1]], 1.0f);
+                const glm::vec4 c = mvp * glm::vec4(positions[indices[t * 3 + 2]], 1.0f);
+                if (a.w > 1e-6f && b.w > 1e-6f && c.w > 1e-6f) {
+                    const glm::vec2 pa = glm::vec2(a) / a.w, pb = glm::vec2(b) / b.w, pc = glm::vec2(c) / c.w;
+                    const float area = (pb.x - pa.x) * (pc.y - pa.y) - (pc.x - pa.x) * (pb.y - pa.y);
+                    // Front faces run clockwise on screen (see glFrontFace): a positive area is a back face.
+                    if (cull == 1 ? area < -kThinTriangle : area > kThinTriangle) continue;
+                }
+            }
+            visibleScratch_.insert(visibleScratch_.end(), indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                                   indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
         }
         if (!visibleScratch_.empty()) {
             glBindBuffer(GL_COPY_WRITE_BUFFER, gpu.visibleIbo);
@@ -1368,6 +1387,7 @@ private:
             glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         }
         gpu.visibleFor = mvp;
+        gpu.visibleCull = cull;
         gpu.visibleCount = static_cast<GLsizei>(visibleScratch_.size());
         return gpu.visibleCount;
     }
@@ -1375,10 +1395,10 @@ private:
     // `culled`: the batch is one draw of a large mesh under this view-projection, drawn with only
     // the triangles in view.
     void DrawMeshBatch(MeshGpu& gpu, std::uint32_t firstInstance, GLsizei count, const Mesh* mesh = nullptr,
-                       const glm::mat4* viewProj = nullptr) {
+                       const glm::mat4* viewProj = nullptr, int cull = 0) {
         GLsizei indexCount = gpu.indexCount;
         const bool culled = mesh && viewProj && count == 1 && !gpu.spheres.empty();
-        if (culled) indexCount = CullToView(gpu, *mesh, *viewProj * instances_[firstInstance].model);
+        if (culled) indexCount = CullToView(gpu, *mesh, *viewProj * instances_[firstInstance].model, cull);
         RenderStats& s = FrameStats();
         ++s.meshBatches;
         if (indexCount == 0) return;
@@ -1461,7 +1481,8 @@ private:
             if (visible) {
                 if (MeshGpu* gpu = MeshFor(*first.mesh); gpu && gpu->indexCount > 0) {
                     ApplyMaterial(*first.material, first.stateKey, false);
-                    DrawMeshBatch(*gpu, static_cast<std::uint32_t>(i), static_cast<GLsizei>(j - i), first.mesh, &pass.viewProj);
+                    DrawMeshBatch(*gpu, static_cast<std::uint32_t>(i), static_cast<GLsizei>(j - i), first.mesh, &pass.viewProj,
+                                  first.material->GetInt("_Cull", 2));
                 }
             }
             i = j;
@@ -1503,7 +1524,7 @@ private:
                 const MeshItem& mi = meshItems_[item.index];
                 if (MeshGpu* gpu = MeshFor(*mi.mesh); gpu && gpu->indexCount > 0) {
                     ApplyMaterial(*mi.material, mi.stateKey, true);
-                    DrawMeshBatch(*gpu, instance, 1, mi.mesh, &pass.viewProj);
+                    DrawMeshBatch(*gpu, instance, 1, mi.mesh, &pass.viewProj, mi.material->GetInt("_Cull", 2));
                 }
             } else if (visible) {
                 glDepthMask(GL_FALSE);

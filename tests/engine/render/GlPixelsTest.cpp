@@ -292,6 +292,26 @@ TEST_F(GlRendererTest, LargeMeshDrawsOnlyItsTrianglesInView) {
         EXPECT_GT(r->Stats().triangles, 0) << "camera at " << cameraX;
         EXPECT_LT(r->Stats().triangles, 2 * kQuads / 10) << "camera at " << cameraX;
     }
+    // Turned to show its back: culled before GL when the material culls back faces, drawn when
+    // it is two-sided.
+    const struct {
+        int cull;
+        bool drawn;
+    } sides[] = {{2, false}, {0, true}, {1, true}};
+    for (const auto& side : sides) {
+        red.SetInt("_Cull", side.cull);
+        r->BeginFrame(kSize);
+        r->Begin3D(FlatCamera());
+        r->DrawMesh(strip, red,
+                    glm::rotate(glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 6.0f}), glm::pi<float>(), glm::vec3(0, 1, 0)));
+        r->End3D();
+        r->EndFrame();
+        const glm::vec4 expected = side.drawn ? glm::vec4(1, 0, 0, 1) : kBackground;
+        EXPECT_TRUE(NearColor(Pixel(kSize.x / 2, kSize.y / 2), expected)) << "cull " << side.cull;
+        if (!side.drawn) {
+            EXPECT_EQ(r->Stats().triangles, 0) << "cull " << side.cull;
+        }
+    }
 }
 
 TEST_F(GlRendererTest, ShadowDiscDarkensTheGroundUnderIt) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiWalk.h"
 
@@ -48,8 +49,12 @@ void ParticleEmitter::OnDisable() { Emitters().Remove(this); }
 void ParticleEmitter::Update() {
     if (!Engine::Exists()) return;
     Engine& e = Engine::Current();
-    FollowTransform();
-    system_.Update(useUnscaledTime ? e.UnscaledDeltaTime() : e.DeltaTime());
+    // An idle system (not emitting, no particle) has nothing to step, and its position is read
+    // only as the birth place of new particles, which Play and Emit bring up to date first.
+    if (system_.IsAlive() || !FrameCaches::Enabled()) {
+        FollowTransform();
+        system_.Update(useUnscaledTime ? e.UnscaledDeltaTime() : e.DeltaTime());
+    }
     if (destroyWhenDone && played_ && !system_.IsAlive()) Destroy(gameObject());
 }
 

@@ -36,6 +36,8 @@ public:
     bool IsEmitting() const { return system_.IsEmitting(); }
     bool IsAlive() const { return system_.IsAlive(); }
     int ParticleCount() const { return system_.Count(); }
+    // While idle the system is not moved with the object each frame (see Update), so its
+    // Position() is where it last played until it plays again.
     const ParticleSystem& System() const { return system_; }
 
     static const std::vector<ParticleEmitter*>& AllEmitters();

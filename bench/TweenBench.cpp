@@ -30,6 +30,20 @@ void ReportSlotSteps(benchmark::State& state, const engine::TweenManager& manage
         static_cast<double>(manager.SlotSteps() - before) / static_cast<double>(state.iterations());
 }
 
+// Starts the tweens (each reads its start value once), then steps them one frame per iteration.
+void StepFrames(benchmark::State& state, engine::TweenManager& manager, std::vector<float>& values, int tweens) {
+    manager.Step(kFrame, kFrame);
+    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t slotStepsBefore = manager.SlotSteps();
+    for (auto _ : state) {
+        manager.Step(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerFrame(state, before, tweens);
+    ReportSlotSteps(state, manager, slotStepsBefore);
+}
+
 void BM_Tween_Step10kFloats(benchmark::State& state) {
     constexpr int kTweens = 10000;
     engine::TweenManager manager;
@@ -41,16 +55,7 @@ void BM_Tween_Step10kFloats(benchmark::State& state) {
         manager.To([v] { return *v; }, [v](float x) { *v = x; }, 1.f, 0.5f + 0.001f * static_cast<float>(i % 500))
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
-    manager.Step(kFrame, kFrame);  // start them all: reads start values once
-    const std::uint64_t before = bench::AllocationCount();
-    const std::uint64_t slotStepsBefore = manager.SlotSteps();
-    for (auto _ : state) {
-        manager.Step(kFrame, kFrame);
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    }
-    ReportPerFrame(state, before, kTweens);
-    ReportSlotSteps(state, manager, slotStepsBefore);
+    StepFrames(state, manager, values, kTweens);
 }
 BENCHMARK(BM_Tween_Step10kFloats);
 
@@ -70,16 +75,7 @@ void BM_Tween_Step10kLinkedFloats(benchmark::State& state) {
             .SetLoops(-1, engine::LoopType::Yoyo)
             .SetLink(targets.back().get());
     }
-    manager.Step(kFrame, kFrame);
-    const std::uint64_t before = bench::AllocationCount();
-    const std::uint64_t slotStepsBefore = manager.SlotSteps();
-    for (auto _ : state) {
-        manager.Step(kFrame, kFrame);
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    }
-    ReportPerFrame(state, before, kTweens);
-    ReportSlotSteps(state, manager, slotStepsBefore);
+    StepFrames(state, manager, values, kTweens);
 }
 BENCHMARK(BM_Tween_Step10kLinkedFloats);
 

@@ -19,6 +19,15 @@ using render_test::NearColor;
 
 constexpr glm::vec4 kBackground{0.10f, 0.20f, 0.30f, 1.0f};
 
+// A small shown window that does not wait for the display; nullptr where no GL window can be had.
+std::unique_ptr<Window> SmallWindow() {
+    WindowOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.vsync = false;
+    return Window::Create(options);
+}
+
 void DrawPanel(Renderer& r, glm::ivec2 size, glm::vec4 color) {
     r.BeginFrame(size);
     CameraView c;
@@ -36,11 +45,7 @@ void DrawPanel(Renderer& r, glm::ivec2 size, glm::vec4 color) {
 }
 
 TEST(WindowedFrame, TheFinishedFrameStaysReadableUntilTheNextBegins) {
-    WindowOptions options;
-    options.width = 90;
-    options.height = 160;
-    options.vsync = false;
-    auto window = Window::Create(options);
+    auto window = SmallWindow();
     if (!window) GTEST_SKIP() << "no GL window on this video driver";
     auto renderer = CreateGlRenderer(*window);
     ASSERT_TRUE(renderer);
@@ -65,11 +70,7 @@ TEST(WindowedFrame, TheFinishedFrameStaysReadableUntilTheNextBegins) {
 }
 
 TEST(WindowedFrame, AFinishedFrameIsNoLongerBeingDrawn) {
-    WindowOptions options;
-    options.width = 90;
-    options.height = 160;
-    options.vsync = false;
-    auto window = Window::Create(options);
+    auto window = SmallWindow();
     if (!window) GTEST_SKIP() << "no GL window on this video driver";
     auto renderer = CreateGlRenderer(*window);
     ASSERT_TRUE(renderer);

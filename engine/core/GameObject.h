@@ -72,11 +72,21 @@ public:
         return raw;
     }
 
+    // `component` as a T, or null. A final class is matched by its exact type, which costs far
+    // less than a cast through the class tree and gives the same answer (nothing derives from it).
+    template <class T>
+    static T* ComponentAs(Component* component) {
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+            return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+        else
+            return dynamic_cast<T*>(component);
+    }
+
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
             if (c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -84,7 +94,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_)
             if (c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth-first, this object first; inactive objects only when asked.
@@ -103,7 +113,7 @@ public:
         // Straight into `out`: a caller reusing its list allocates nothing.
         for (const auto& c : components_)
             if (c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (const auto& ch : children_)
             if (ch->IsAlive()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }

@@ -97,7 +97,7 @@ private:
     std::vector<engine::Ref<engine::GameObject>> _inactiveItemsList;
 };
 
-class PoolableElement : public engine::Component, public IPoolable {
+class PoolableElement final : public engine::Component, public IPoolable {
 public:
     IPool* GetPool() const { return pool_.Get(); }
     void SetPool(Pool* pool) { pool_ = pool; }

@@ -260,6 +260,63 @@ TEST_F(Lifecycle, RefsFindTheirTargetAsAnyOfItsClassesUntilItIsGone) {
     EXPECT_EQ(asInterface.Get(), nullptr);
 }
 
+// Looking a component up by class finds what a cast through the class tree finds, for final
+// classes (matched by exact type), open ones and interfaces, with a final class beside its base
+// and another class deriving from the same base, and skips removed components.
+struct Shape : Component {};
+struct Circle final : Shape {};
+struct Square : Shape {};
+struct Cube final : Square {};
+struct Solid final : Tagged, Component {};
+
+template <class T>
+std::vector<T*> ByCast(const GameObject& o) {
+    std::vector<T*> out;
+    for (std::size_t i = 0; i < o.ComponentCount(); ++i)
+        if (Component* c = o.ComponentAt(i); c->IsAlive())
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+void ExpectSameAsCast(const GameObject& o, const char* what) {
+    const std::vector<T*> expected = ByCast<T>(o);
+    EXPECT_EQ(o.GetComponents<T>(), expected) << what;
+    EXPECT_EQ(o.GetComponent<T>(), expected.empty() ? nullptr : expected.front()) << what;
+    std::vector<T*> inChildren;
+    o.GetComponentsInChildren(inChildren, true);
+    EXPECT_EQ(inChildren, expected) << what << " (no children)";
+}
+
+TEST_F(Lifecycle, ComponentsAreFoundByClassAsACastFindsThem) {
+    const std::vector<std::vector<int>> layouts = {{}, {0}, {1, 0}, {2, 3, 1}, {3, 2, 4, 0, 1}, {4, 4, 2, 2}, {1, 1, 3, 0}};
+    for (std::size_t n = 0; n < layouts.size(); ++n) {
+        for (bool removeFirst : {false, true}) {
+            GameObject* o = GameObject::Create("Shapes");
+            for (int kind : layouts[n]) {
+                switch (kind) {
+                    case 0: o->AddComponent<Circle>(); break;
+                    case 1: o->AddComponent<Square>(); break;
+                    case 2: o->AddComponent<Cube>(); break;
+                    case 3: o->AddComponent<Solid>(); break;
+                    default: o->AddComponent<Shape>(); break;
+                }
+            }
+            if (removeFirst && o->ComponentCount() > 1) Destroy(o->ComponentAt(1));
+            const std::string what = "layout " + std::to_string(n) + (removeFirst ? ", one removed" : "");
+            ExpectSameAsCast<Circle>(*o, what.c_str());
+            ExpectSameAsCast<Square>(*o, what.c_str());
+            ExpectSameAsCast<Cube>(*o, what.c_str());
+            ExpectSameAsCast<Solid>(*o, what.c_str());
+            ExpectSameAsCast<Shape>(*o, what.c_str());
+            ExpectSameAsCast<Tagged>(*o, what.c_str());
+            ExpectSameAsCast<const Circle>(*o, what.c_str());
+            Destroy(o);
+            Frames(1);
+        }
+    }
+}
+
 TEST_F(Lifecycle, ScenesReplaceEverythingButPersistentObjects) {
     int builds = 0;
     eng->RegisterScene("One", [&](SceneBuild&) {

@@ -50,7 +50,7 @@ constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag
     return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) != 0;
 }
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     float mass = 1.0f;
     float drag = 0.0f;          // linear damping per second

@@ -24,7 +24,7 @@
 
 namespace framework {
 
-class AudioStream : public engine::Component, public IAudioSettingsContainer {
+class AudioStream final : public engine::Component, public IAudioSettingsContainer {
 public:
     using Callback = std::function<void()>;
 

@@ -466,10 +466,14 @@ void AudioMixer::Advance(int frames) {
 }
 
 void AudioMixer::CollectReleasedClips() {
-    std::array<AudioClipPtr, kReleasedCapacity> clips;  // freed after the lock is let go
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Called at every Play and every frame, and as a rule nothing is waiting: the holding array
+    // is made only when there is something to free.
+    if (releasedCount_ == 0) return;
+    std::array<AudioClipPtr, kReleasedCapacity> clips;
     for (int i = 0; i < releasedCount_; ++i) clips[i] = std::move(released_[i]);
     releasedCount_ = 0;
+    lock.unlock();  // the clips are freed after the lock is let go
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include "engine/store/KeyValueStore.h"
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -133,11 +135,39 @@ struct KeyValueStore::Impl {
 
     Impl() { spareNodes.reserve(kSpareNodes); }
 
+    // The entries of recent lookups, by where the key's characters lie: the game names a key by
+    // the same constant or member string every time, so the slot of that address mostly holds its
+    // entry already and the key is neither hashed nor searched for. A hit still compares the
+    // characters (a buffer reused for other words misses). Entries keep their place while the map
+    // grows, so only removals forget them. Off with the frame caches.
+    static constexpr std::size_t kRecentSlots = 32;
+    std::array<Map::value_type*, kRecentSlots> recent{};
+
+    static std::size_t RecentSlot(std::string_view key) {
+        const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+        return ((at >> 3) ^ (at >> 8) ^ key.size()) % kRecentSlots;
+    }
+    Map::value_type* Lookup(std::string_view key) {
+        if (!FrameCaches::Enabled()) {
+            auto it = map.find(key);
+            return it == map.end() ? nullptr : &*it;
+        }
+        Map::value_type*& slot = recent[RecentSlot(key)];
+        if (slot && std::string_view(slot->first) == key) return slot;
+        auto it = map.find(key);
+        if (it == map.end()) return nullptr;
+        slot = &*it;
+        return slot;
+    }
+    void ForgetRecent() { recent.fill(nullptr); }
+
     void Remove(Map::iterator it) {
+        ForgetRecent();
         if (spareNodes.size() < kSpareNodes) spareNodes.push_back(map.extract(it));
         else map.erase(it);
     }
     void RemoveAll() {
+        ForgetRecent();
         while (!map.empty() && spareNodes.size() < kSpareNodes) spareNodes.push_back(map.extract(map.begin()));
         map.clear();
     }
@@ -178,10 +208,10 @@ struct KeyValueStore::Impl {
 
     // ---- memory -------------------------------------------------------------------------------
 
-    const Entry* Find(std::string_view key) const {
-        auto it = map.find(key);
-        if (it == map.end() || !it->second.present) return nullptr;
-        return &it->second;
+    const Entry* Find(std::string_view key) {
+        const Map::value_type* node = Lookup(key);
+        if (!node || !node->second.present) return nullptr;
+        return &node->second;
     }
 
     void MarkDirty(Map::value_type& node) {
@@ -198,12 +228,12 @@ struct KeyValueStore::Impl {
     // Stores `value` under `key`, marking it dirty unless the key already holds exactly that.
     template <class Stored, class T>
     void Set(std::string_view key, const T& value) {
-        auto it = map.find(key);
-        if (it == map.end()) {
-            it = Insert<Stored>(key, value);
+        Map::value_type* node = Lookup(key);
+        if (!node) {
+            node = &*Insert<Stored>(key, value);
             ++presentCount;
         } else {
-            Entry& entry = it->second;
+            Entry& entry = node->second;
             auto* same = std::get_if<Stored>(&entry.value);
             if (entry.present && same && SameValue(*same, value)) return;
             if (!entry.present) {
@@ -217,15 +247,15 @@ struct KeyValueStore::Impl {
                 *same = value;
             }
         }
-        MarkDirty(*it);
+        MarkDirty(*node);
     }
 
     void Delete(std::string_view key) {
-        auto it = map.find(key);
-        if (it == map.end() || !it->second.present) return;
-        it->second.present = false;
+        Map::value_type* node = Lookup(key);
+        if (!node || !node->second.present) return;
+        node->second.present = false;
         --presentCount;
-        MarkDirty(*it);
+        MarkDirty(*node);
     }
 
     void DeleteEverything() {

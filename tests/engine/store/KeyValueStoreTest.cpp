@@ -1,5 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
+#include "engine/core/FrameCaches.h"
+#include "engine/core/Random.h"
 #include "support/CountingAllocator.h"
 #include "support/DiskFaults.h"
 #include "support/EngineFixture.h"
@@ -15,8 +17,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -197,6 +203,103 @@ TEST(KeyValueStore, KeysSetAgainAfterDeletionAllocateNothing) {
     EXPECT_EQ(store.GetInt(keys[3]), 4);
     EXPECT_EQ(store.GetInt(keys[7]), 3);
     EXPECT_EQ(store.GetInt(keys[11]), 2);
+}
+
+// Reads remember the entry of a recent key: whatever was set, deleted, flushed away or reloaded in
+// between, and however the key's characters are passed (the same literal, a kept string, one
+// buffer rewritten with other keys, a fresh string), a read gives what a full lookup gives and
+// what was last set.
+TEST(KeyValueStore, RememberedEntriesGiveWhatAFullLookupGives) {
+    using Value = std::variant<int, float, std::string>;
+    static const char* const kNames[] = {"Money", "GemsCount", "a", "b", "level3_destroyed_blocks_of_the_long_kind",
+                                         "Tool_0_Level", "Tool_1_Level", "SpeedLevel"};
+    const std::vector<std::string> kept(std::begin(kNames), std::end(kNames));
+    char buffer[64] = {};
+    std::vector<std::unique_ptr<std::string>> fresh;  // a new string each time
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.db";
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    std::map<std::string, Value> expected;
+    engine::Random::Seed(29);
+    // The key as one of four callers would pass it.
+    auto key = [&](int name) -> std::string_view {
+        switch (engine::Random::Range(0, 4)) {
+            case 0: return kNames[name];
+            case 1: return kept[static_cast<std::size_t>(name)];
+            case 2:
+                std::memset(buffer, 0, sizeof buffer);
+                std::memcpy(buffer, kNames[name], std::strlen(kNames[name]));
+                return {buffer, std::strlen(kNames[name])};
+            default: return *fresh.emplace_back(std::make_unique<std::string>(kNames[name]));
+        }
+    };
+    int reads = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int name = engine::Random::Range(0, static_cast<int>(std::size(kNames)));
+        const std::string_view k = key(name);
+        const int op = engine::Random::Range(0, 100);
+        if (op < 20) {
+            const int v = engine::Random::Range(-3, 4);
+            store.SetInt(k, v);
+            expected[kNames[name]] = v;
+        } else if (op < 27) {
+            const float v = engine::Random::Range(0, 2) ? 0.5f : -0.0f;
+            store.SetFloat(k, v);
+            expected[kNames[name]] = v;
+        } else if (op < 34) {
+            const std::string v(static_cast<std::size_t>(engine::Random::Range(0, 40)), 'x');
+            store.SetString(k, v);
+            expected[kNames[name]] = v;
+        } else if (op < 46) {
+            store.DeleteKey(k);
+            expected.erase(kNames[name]);
+        } else if (op < 47) {
+            store.DeleteAll();
+            expected.clear();
+        } else if (op < 60) {
+            store.Flush();  // deleted entries leave memory here
+        } else if (op < 62) {
+            store.Close();
+            ASSERT_TRUE(store.Open(file));
+        } else {
+            const auto it = expected.find(kNames[name]);
+            const int* i = it == expected.end() ? nullptr : std::get_if<int>(&it->second);
+            const float* f = it == expected.end() ? nullptr : std::get_if<float>(&it->second);
+            const std::string* s = it == expected.end() ? nullptr : std::get_if<std::string>(&it->second);
+            const int gotInt = store.GetInt(k, 99);
+            const float gotFloat = store.GetFloat(k, 9.f);
+            const std::string gotString(store.GetStringView(k, "none"));
+            const bool has = store.HasKey(k);
+            ASSERT_EQ(gotInt, i ? *i : 99) << kNames[name] << " at step " << step;
+            const float fallback = 9.f;
+            ASSERT_EQ(std::memcmp(&gotFloat, f ? f : &fallback, sizeof gotFloat), 0)
+                << kNames[name] << " at step " << step;
+            ASSERT_EQ(gotString, s ? *s : "none") << kNames[name] << " at step " << step;
+            ASSERT_EQ(has, it != expected.end()) << kNames[name] << " at step " << step;
+            {
+                engine::ScopedFrameCachesOff off;
+                ASSERT_EQ(store.GetInt(k, 99), gotInt);
+                ASSERT_EQ(store.GetStringView(k, "none"), gotString);
+                ASSERT_EQ(store.TypeOf(k), it == expected.end() ? std::nullopt
+                                                                : std::optional(static_cast<StoreValueType>(it->second.index())));
+            }
+            ++reads;
+        }
+        ASSERT_EQ(store.Count(), expected.size()) << "at step " << step;
+    }
+    EXPECT_GT(reads, 1000);
+    store.Close();
+    ASSERT_TRUE(store.Open(file));  // and the file holds the same
+    EXPECT_EQ(store.Count(), expected.size());
+    for (const auto& [name, value] : expected) {
+        if (const int* i = std::get_if<int>(&value)) {
+            EXPECT_EQ(store.GetInt(name, 99), *i) << name;
+        }
+        if (const std::string* s = std::get_if<std::string>(&value)) {
+            EXPECT_EQ(store.GetString(name), *s) << name;
+        }
+    }
 }
 
 TEST(KeyValueStore, FlushOnlyWritesWhenSomethingChanged) {

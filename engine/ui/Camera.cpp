@@ -47,6 +47,29 @@ CameraView Camera::View() const {
     return v;
 }
 
+Camera::ProjectionKey Camera::KeyOfProjection() const {
+    ProjectionKey k{};
+    // The place as View() takes it.
+    glm::vec3 position(0.0f);
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (gameObject()) {
+        position = transform().Position();
+        rotation = transform().Rotation();
+    }
+    std::memcpy(k.position, &position, sizeof k.position);
+    std::memcpy(k.rotation, &rotation, sizeof k.rotation);
+    k.fieldOfView = fieldOfView;
+    k.orthographicSize = orthographicSize;
+    k.nearClip = nearClip;
+    k.farClip = farClip;
+    std::memcpy(k.viewportRect, &viewportRect, sizeof k.viewportRect);
+    const glm::ivec2 screen = Screen::Size();
+    k.screen[0] = screen.x;
+    k.screen[1] = screen.y;
+    k.projection = static_cast<int>(projection);
+    return k;
+}
+
 glm::vec4 Camera::PixelRect() const { return CameraPixelRect(View(), ScreenSize()); }
 
 float Camera::Aspect() const {

@@ -12,6 +12,7 @@
 // Contents: Camera, SceneLighting.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -58,6 +59,20 @@ public:
     glm::vec3 ViewportToScreenPoint(glm::vec3 viewport) const;
     Ray ScreenPointToRay(glm::vec2 screen) const;
     Ray ViewportPointToRay(glm::vec2 viewport) const;
+
+    // Everything a point's projection through this camera reads (its place, its picture settings,
+    // the screen's size), packed so that two keys compare bit for bit: under the same key the same
+    // world point lands on the same screen point.
+    struct ProjectionKey {
+        float position[3];
+        float rotation[4];
+        float fieldOfView, orthographicSize, nearClip, farClip;
+        float viewportRect[4];
+        int screen[2];
+        int projection;
+        bool operator==(const ProjectionKey& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+    };
+    ProjectionKey KeyOfProjection() const;
 
     void Inspect(nlohmann::json& out) const override;
 

@@ -1,14 +1,17 @@
 #include "game/screens/ToolUIView.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -38,6 +41,12 @@ glm::vec2 AboveTargetDisplay::ViewportAnchor(glm::vec3 p, bool doNotGoBeyondTheS
     return anchor;
 }
 
+bool AboveTargetDisplay::PlacedFrom::operator==(const PlacedFrom& o) const {
+    return std::memcmp(&world, &o.world, sizeof world) == 0 && camera == o.camera && view == o.view &&
+           std::memcmp(&canvasScale, &o.canvasScale, sizeof canvasScale) == 0 &&
+           doNotGoBeyondTheScreen == o.doNotGoBeyondTheScreen && std::memcmp(&viewOffset, &o.viewOffset, sizeof viewOffset) == 0;
+}
+
 void AboveTargetDisplay::UpdatePosition() {
     if (!initialized) return;
     engine::GameObject* followed = target.Get();
@@ -47,10 +56,25 @@ void AboveTargetDisplay::UpdatePosition() {
     }
     engine::RectTransform* r = rect.Get();
     if (!r) return;
-    const std::optional<glm::vec3> p = framework::GetAnchorFromWorldPosition(followed->transform().Position() + offset, *r);
-    if (!p) return;
-    const glm::vec2 anchor = ViewportAnchor(*p, DoNotGoBeyondTheScreen, viewOffset);
-    r->SetAnchors(anchor, anchor);
+    // A placement reads the point, the main camera and the screen, the canvas's scale (with the
+    // screen's size it is the whole of the canvas's frame), and the element with everything above
+    // it: its anchors, its parent's frame and the Transforms between. While all of that is bitwise
+    // what the last placement read, placing again would set the same anchors and move nothing.
+    // (The top canvas stays the one found while nothing above changed.)
+    const bool aboveUnchanged = placedAt_ != 0 && gameObject()->UnchangedSince(placedAt_);
+    if (!aboveUnchanged) placedCanvas_ = r->RootCanvas();
+    const engine::Camera* camera = engine::Camera::Main();
+    const engine::Canvas* canvas = placedCanvas_.Get();
+    const PlacedFrom now{followed->transform().Position() + offset, camera,
+                         camera ? camera->KeyOfProjection() : engine::Camera::ProjectionKey{},
+                         canvas ? canvas->ScaleFactor() : 0.0f, DoNotGoBeyondTheScreen, viewOffset};
+    if (aboveUnchanged && now == placedFrom_ && engine::FrameCaches::Enabled()) return;
+    if (const std::optional<glm::vec3> p = framework::GetAnchorFromWorldPosition(now.world, *r)) {
+        const glm::vec2 anchor = ViewportAnchor(*p, DoNotGoBeyondTheScreen, viewOffset);
+        r->SetAnchors(anchor, anchor);
+    }
+    placedFrom_ = now;
+    placedAt_ = engine::GameObject::UiChangeCount();
 }
 
 bool AboveTargetDisplay::TargetBehindTheScreen() const {

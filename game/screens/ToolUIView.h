@@ -8,17 +8,20 @@
 // AboveTargetDisplay beside it.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Camera.h"
 #include "game/mining/LevelHooks.h"
 #include "uikit/OwnedTween.h"
 
 namespace engine {
 class Button;
-class Camera;
+class Canvas;
 class Image;
 class RectTransform;
 class Text;
@@ -49,7 +52,25 @@ protected:
     void Update() override { UpdatePosition(); }
 
 private:
+    // What a placement reads besides the element and everything above it (those are followed by
+    // the change count, GameObject::UnchangedSince).
+    struct PlacedFrom {
+        glm::vec3 world{0.0f};  // the followed point, with the offset
+        const engine::Camera* camera = nullptr;
+        engine::Camera::ProjectionKey view{};
+        float canvasScale = 0.0f;
+        bool doNotGoBeyondTheScreen = false;
+        glm::vec2 viewOffset{0.0f};
+        bool operator==(const PlacedFrom& other) const;
+    };
+
     void UpdatePosition();
+    // The last placement: its inputs, the top canvas it was under and the change count after it
+    // (0: none yet).
+    PlacedFrom placedFrom_;
+    engine::Ref<engine::Canvas> placedCanvas_;
+    std::uint64_t placedAt_ = 0;
+
     engine::Ref<engine::GameObject> target;
     engine::Ref<engine::RectTransform> rect;
     uikit::OwnedTween<> scaleTweener;

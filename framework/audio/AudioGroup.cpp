@@ -99,6 +99,12 @@ IAudioGroup* AudioGroupManager::GetGroup(std::string_view id) {
     return _groups.back().get();
 }
 
+bool AudioGroupManager::Owns(const IAudioGroup* group) const {
+    for (const auto& g : _groups)
+        if (g.get() == group) return true;
+    return false;
+}
+
 AudioStream* AudioGroupManager::GetStream(std::string_view id) const {
     if (id.empty()) return nullptr;
     for (const auto& g : _groups)

@@ -93,6 +93,8 @@ public:
     std::vector<AudioStream*> GetStreamsByClip(const engine::AudioClipPtr& clip) const override;
     std::vector<AudioStream*> GetStreamsByClip(std::string_view clipName) const override;
     std::size_t GroupCount() const { return _groups.size(); }
+    // One of this service's groups (they live as long as the service).
+    bool Owns(const IAudioGroup* group) const;
 
     // Pausing the game pauses the "Default" group, never the music.
     void OnPause(bool pause);

@@ -86,88 +86,133 @@ void AudioStream::InternalUpdate() {
     ApplyPause();
 }
 
-void AudioStream::HandleVolume(float) { ApplyVolume(); }
-void AudioStream::HandlePitch(float) { ApplyPitch(); }
-void AudioStream::HandleMute(bool) { ApplyMute(); }
-void AudioStream::HandlePause(bool) { ApplyPause(); }
+void AudioStream::HandleVolume(float) {
+    if (!quiet_) ApplyVolume();
+}
+void AudioStream::HandlePitch(float) {
+    if (!quiet_) ApplyPitch();
+}
+void AudioStream::HandleMute(bool) {
+    if (!quiet_) ApplyMute();
+}
+void AudioStream::HandlePause(bool) {
+    if (!quiet_) ApplyPause();
+}
+void AudioStream::HandleGroupVolume(float) {
+    if (_group) ApplyVolume();
+}
+void AudioStream::HandleGroupPitch(float) {
+    if (_group) ApplyPitch();
+}
+void AudioStream::HandleGroupMute(bool) {
+    if (_group) ApplyMute();
+}
+void AudioStream::HandleGroupPause(bool) {
+    if (_group) ApplyPause();
+}
 
 // ---- Subscriptions ------------------------------------------------------------------------
+//
+// A pooled stream is reset at every return and again when it is taken out, and plays in the same
+// group under the same master nearly every time; it stays on their lists instead of leaving and
+// joining them again. Every handler reads the layers afresh and sets only this stream's voice, so
+// where a stream sits in a list does not matter.
+
+namespace {
+using VolumeHandler = void (AudioStream::*)(float);
+using SwitchHandler = void (AudioStream::*)(bool);
+
+void Listen(AudioSettingsLayer& layer, AudioStream* s, VolumeHandler volume, VolumeHandler pitch, SwitchHandler mute,
+            SwitchHandler pause) {
+    layer.OnVolumeChanged.Add(s, volume);
+    layer.OnPitchChanged.Add(s, pitch);
+    layer.OnMute.Add(s, mute);
+    layer.OnPause.Add(s, pause);
+}
+void StopListening(AudioSettingsLayer& layer, AudioStream* s, VolumeHandler volume, VolumeHandler pitch,
+                   SwitchHandler mute, SwitchHandler pause) {
+    layer.OnVolumeChanged.Remove(s, volume);
+    layer.OnPitchChanged.Remove(s, pitch);
+    layer.OnMute.Remove(s, mute);
+    layer.OnPause.Remove(s, pause);
+}
+}  // namespace
 
 void AudioStream::SubscribeSettings() {
-    auto add = [this](AudioSettingsLayer& layer) {
-        layer.OnVolumeChanged.Add(this, &AudioStream::HandleVolume);
-        layer.OnPitchChanged.Add(this, &AudioStream::HandlePitch);
-        layer.OnMute.Add(this, &AudioStream::HandleMute);
-        layer.OnPause.Add(this, &AudioStream::HandlePause);
-    };
     if (!subscribedOwn_) {
-        add(_settings);
-        subscribedOwn_ = &_settings;
+        Listen(_settings, this, &AudioStream::HandleVolume, &AudioStream::HandlePitch, &AudioStream::HandleMute,
+               &AudioStream::HandlePause);
+        subscribedOwn_ = true;
     }
     if (!subscribedMaster_ || !subscribedMasterOwner_) {
         if (auto* master = AudioSettingsManager::Instance()) {
-            add(master->Settings());
+            Listen(master->Settings(), this, &AudioStream::HandleVolume, &AudioStream::HandlePitch,
+                   &AudioStream::HandleMute, &AudioStream::HandlePause);
             subscribedMaster_ = &master->Settings();
             subscribedMasterOwner_ = master;
         }
     }
 }
 
-void AudioStream::UnsubscribeSettings() {
-    auto remove = [this](AudioSettingsLayer& layer) {
-        layer.OnVolumeChanged.Remove(this, &AudioStream::HandleVolume);
-        layer.OnPitchChanged.Remove(this, &AudioStream::HandlePitch);
-        layer.OnMute.Remove(this, &AudioStream::HandleMute);
-        layer.OnPause.Remove(this, &AudioStream::HandlePause);
-    };
-    if (subscribedOwn_) remove(*subscribedOwn_);
-    subscribedOwn_ = nullptr;
-    if (subscribedMaster_ && subscribedMasterOwner_) remove(*subscribedMaster_);
+void AudioStream::LeaveMaster() {
+    if (subscribedMaster_ && subscribedMasterOwner_)
+        StopListening(*subscribedMaster_, this, &AudioStream::HandleVolume, &AudioStream::HandlePitch,
+                      &AudioStream::HandleMute, &AudioStream::HandlePause);
     subscribedMaster_ = nullptr;
     subscribedMasterOwner_.Reset();
 }
 
+void AudioStream::LeaveGroupLayer() {
+    if (subscribedGroup_ && subscribedGroupOwner_)
+        StopListening(*subscribedGroup_, this, &AudioStream::HandleGroupVolume, &AudioStream::HandleGroupPitch,
+                      &AudioStream::HandleGroupMute, &AudioStream::HandleGroupPause);
+    subscribedGroup_ = nullptr;
+    subscribedGroupOwner_.Reset();
+}
+
+void AudioStream::UnsubscribeSettings() {
+    if (subscribedOwn_)
+        StopListening(_settings, this, &AudioStream::HandleVolume, &AudioStream::HandlePitch, &AudioStream::HandleMute,
+                      &AudioStream::HandlePause);
+    subscribedOwn_ = false;
+    LeaveMaster();
+    LeaveGroupLayer();
+}
+
 void AudioStream::SetGroup(IAudioGroup* group) {
     if (_group && groupOwner_) {
-        AudioSettingsLayer& layer = _group->Settings();
-        layer.OnVolumeChanged.Remove(this, &AudioStream::HandleVolume);
-        layer.OnPitchChanged.Remove(this, &AudioStream::HandlePitch);
-        layer.OnMute.Remove(this, &AudioStream::HandleMute);
-        layer.OnPause.Remove(this, &AudioStream::HandlePause);
         if (auto* g = dynamic_cast<AudioGroup*>(_group)) g->Remove(this);
+        // A group of the group service lives as long as the service, so its layer may keep this
+        // stream's (unheard) handlers; any other group's layer is left at once.
+        auto* service = static_cast<AudioGroupManager*>(groupOwner_.Get());
+        if (!service->Owns(_group)) LeaveGroupLayer();
     }
     _group = group;
     groupOwner_ = group ? AudioGroupManager::Instance() : nullptr;
     if (!_group) return;
     if (auto* g = dynamic_cast<AudioGroup*>(_group)) g->Add(this);
     AudioSettingsLayer& layer = _group->Settings();
-    layer.OnVolumeChanged.Add(this, &AudioStream::HandleVolume);
-    layer.OnPitchChanged.Add(this, &AudioStream::HandlePitch);
-    layer.OnMute.Add(this, &AudioStream::HandleMute);
-    layer.OnPause.Add(this, &AudioStream::HandlePause);
+    if (subscribedGroup_ == &layer && subscribedGroupOwner_) return;
+    LeaveGroupLayer();
+    Listen(layer, this, &AudioStream::HandleGroupVolume, &AudioStream::HandleGroupPitch, &AudioStream::HandleGroupMute,
+           &AudioStream::HandleGroupPause);
+    subscribedGroup_ = &layer;
+    subscribedGroupOwner_ = groupOwner_;
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
 void AudioStream::Reset() {
-    // A pooled stream is reset at every return; the master layer it listens to is the same one
-    // as a rule, so it stays subscribed instead of leaving the master's lists and joining them
-    // again (each of its handlers reads the layers afresh and sets only this stream's voice).
-    AudioSettingsLayer* keptMaster = nullptr;
-    engine::Ref<engine::Component> keptMasterOwner;
-    if (subscribedMaster_ && subscribedMasterOwner_ && subscribedMasterOwner_.Get() == AudioSettingsManager::Instance()) {
-        keptMaster = subscribedMaster_;
-        keptMasterOwner = subscribedMasterOwner_;
-        subscribedMaster_ = nullptr;
-        subscribedMasterOwner_.Reset();
-    }
-    UnsubscribeSettings();
-    subscribedMaster_ = keptMaster;
-    subscribedMasterOwner_ = keptMasterOwner;
+    // The master subscription is kept only while that master is still the current one.
+    if (!subscribedMasterOwner_ || subscribedMasterOwner_.Get() != AudioSettingsManager::Instance()) LeaveMaster();
     SetGroup(nullptr);
     _pause = false;
     _id.clear();
+    // Putting the own layer back announces its values; the handlers wait, as everything they
+    // would set is set below.
+    quiet_ = true;
     _settings.Reset();
+    quiet_ = false;
     _onComplete.clear();
     if (auto* s = _source.Get()) {
         s->SetLoop(false);
@@ -214,8 +259,8 @@ void AudioStream::Update() {
 }
 
 void AudioStream::OnDestroy() {
-    UnsubscribeSettings();
     SetGroup(nullptr);
+    UnsubscribeSettings();
 }
 
 void AudioStream::Inspect(nlohmann::json& out) const {

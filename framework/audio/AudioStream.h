@@ -106,10 +106,18 @@ protected:
 private:
     void SubscribeSettings();
     void UnsubscribeSettings();
+    void LeaveMaster();
+    void LeaveGroupLayer();
+    // Own layer and master: quiet while Reset puts the own layer back (it applies all at its end).
     void HandleVolume(float);
     void HandlePitch(float);
     void HandleMute(bool);
     void HandlePause(bool);
+    // The group's layer: heard only while that group is this stream's group.
+    void HandleGroupVolume(float);
+    void HandleGroupPitch(float);
+    void HandleGroupMute(bool);
+    void HandleGroupPause(bool);
     void ApplyVolume();
     void ApplyPitch();
     void ApplyMute();
@@ -127,10 +135,15 @@ private:
     std::vector<Callback> _onComplete;
     std::vector<Callback> snapshot_;  // InvokeComplete's copy, kept for its capacity
     bool completing_ = false;
-    // The layers this stream's handlers are on (at most one subscription per layer).
-    AudioSettingsLayer* subscribedOwn_ = nullptr;
+    bool quiet_ = false;
+    // The layers this stream's handlers are on (at most one subscription per layer). A pooled
+    // stream stays on them across its resets: its own layer for good, the master while it is the
+    // current one, and the last group service group it was in, unheard while it has no group.
+    bool subscribedOwn_ = false;
     AudioSettingsLayer* subscribedMaster_ = nullptr;
     engine::Ref<engine::Component> subscribedMasterOwner_;
+    AudioSettingsLayer* subscribedGroup_ = nullptr;
+    engine::Ref<engine::Component> subscribedGroupOwner_;
 };
 
 // Operations on a stream handle that may be empty ("Stream not found." is logged then).

@@ -1,5 +1,6 @@
 // The sound path from a one-shot to the mixer, with the framework's services as the boot makes
 // them, on a headless engine (null audio output that still keeps time).
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
@@ -112,6 +113,65 @@ TEST_F(Sound, PooledStreamsFollowTheMasterAfterEveryReuseAndANewMaster) {
         }
         master->Settings().SetMute(false);
         Frames(30);  // they end and go back to the pool
+    }
+}
+
+// Pooled streams stay on their own layer and their last group's layer between uses. Each time out
+// they hear their own layer and the group they play in (also a different one than last time), and
+// once back in the pool nothing from their last group reaches them; a group that is not one of the
+// group service's is left when the stream leaves it (it may be gone by the next use).
+TEST_F(Sound, PooledStreamsHearTheirLayersAfterEveryReuseAndNoGroupOnceBack) {
+    StartServices();
+    IAudioGroup* defaults = groups->DefaultGroup();
+    IAudioGroup* ambience = groups->GetGroup("Ambience");
+    struct Round {
+        const char* name;
+        bool ownGroup;  // a group made outside the group service
+        bool ambience;
+    };
+    for (const Round& round : {Round{"default", false, false}, Round{"ambience", false, true},
+                               Round{"own group", true, false}, Round{"default again", false, false}}) {
+        SCOPED_TRACE(round.name);
+        auto own = std::make_unique<AudioGroup>("Own");
+        IAudioGroup* group = round.ownGroup ? own.get() : round.ambience ? ambience : defaults;
+        std::vector<AudioStream*> playing;
+        for (int i = 0; i < 3; ++i) {
+            AudioStream::PlayOptions o;
+            o.volume = 0.8f;
+            o.group = group;
+            playing.push_back(AudioStream::Play(Clip(0.2f), o));
+            ASSERT_NE(playing.back(), nullptr);
+            EXPECT_EQ(playing.back()->Group(), group);
+        }
+        group->Settings().SetVolume(0.5f);
+        playing[0]->Settings().SetVolume(0.5f);
+        group->Settings().SetMute(true);
+        EXPECT_FLOAT_EQ(playing[0]->Source()->Volume(), 0.25f);
+        for (AudioStream* s : {playing[1], playing[2]}) EXPECT_FLOAT_EQ(s->Source()->Volume(), 0.4f);
+        for (AudioStream* s : playing) EXPECT_TRUE(s->Source()->Mute());
+        group->Settings().SetMute(false);
+        group->Settings().SetPitch(2.0f);
+        for (AudioStream* s : playing) EXPECT_FLOAT_EQ(s->Source()->Pitch(), 2.0f);
+        group->Settings().SetPitch(1.0f);
+        Frames(30);  // they end and go back to the pool
+        ASSERT_EQ(PooledIdle(), 10);
+        for (AudioStream* s : playing) {
+            EXPECT_EQ(s->Group(), nullptr);
+            EXPECT_FLOAT_EQ(s->Source()->Volume(), 1.0f);
+            s->Source()->SetMute(true);  // only this stream's own doing may change it now
+        }
+        group->Settings().SetMute(true);
+        group->Settings().SetMute(false);
+        group->Settings().SetPause(true);
+        group->Settings().SetVolume(0.1f);
+        for (AudioStream* s : playing) {
+            EXPECT_TRUE(s->Source()->Mute());
+            EXPECT_FALSE(s->IsPausedCombined());
+            EXPECT_FLOAT_EQ(s->Source()->Volume(), 1.0f);
+            s->Source()->SetMute(false);
+        }
+        group->Settings().SetPause(false);
+        group->Settings().SetVolume(1.0f);
     }
 }
 

@@ -52,6 +52,13 @@ bool WrapOrEnd(double& position, double frameCount, bool loop) {
     return true;
 }
 
+// Moves a position on by `frames` output frames without rendering; false when a voice that does
+// not loop ran out of its clip.
+bool MoveOn(double& position, double step, int frames, double frameCount, bool loop) {
+    position += step * frames;
+    return WrapOrEnd(position, frameCount, loop);
+}
+
 // Linear fall-off between the two distances; the doubles keep ±FLT_MAX ranges finite.
 float DistanceGain(double distance, double minDistance, double maxDistance) {
     if (distance <= minDistance) return 1.0f;
@@ -127,8 +134,7 @@ void RunJob(MixJob& job, float* out, int frames) {
     double pos = job.position;
 
     if (out == nullptr || gain == 0.0f) {
-        pos += step * frames;
-        job.ended = !WrapOrEnd(pos, countF, job.loop);
+        job.ended = !MoveOn(pos, step, frames, countF, job.loop);
         job.position = pos;
         return;
     }
@@ -221,6 +227,10 @@ void AudioMixer::EndLocked(Voice& voice) {
     ++voice.seekSerial;
 }
 
+void AudioMixer::ReleaseLocked(AudioClipPtr& clip) {
+    if (clip.use_count() == 1 && releasedCount_ < kReleasedCapacity) released_[releasedCount_++] = std::move(clip);
+}
+
 AudioVoiceHandle AudioMixer::Play(AudioClipPtr clip, const AudioVoiceSettings& settings) {
     CollectReleasedClips();
     if (!clip || clip->FrameCount() == 0) return {};
@@ -246,6 +256,7 @@ AudioVoiceHandle AudioMixer::Play(AudioClipPtr clip, const AudioVoiceSettings& s
             if (s.pitch < 0.0f && s.time <= 0.0f) v.position = v.clip->FrameCount() - 1;
             ++v.seekSerial;
             v.startOrder = ++startCounter_;
+            slotsInUse_ = std::max(slotsInUse_, slot + 1);
             handle = {static_cast<std::uint32_t>(slot + 1), v.generation};
         }
     }
@@ -257,6 +268,7 @@ AudioVoiceHandle AudioMixer::Play(AudioClipPtr clip, const AudioVoiceSettings& s
 }
 
 void AudioMixer::Stop(AudioVoiceHandle voice) {
+    if (!voice) return;  // the null handle (a source that is not playing) names no voice: no lock
     AudioClipPtr clip;
     {
         std::lock_guard lock(mutex_);
@@ -281,11 +293,13 @@ void AudioMixer::StopOwnedBy(std::uint32_t ownerTag) {
 }
 
 void AudioMixer::Pause(AudioVoiceHandle voice) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.paused = true;
 }
 
 void AudioMixer::Unpause(AudioVoiceHandle voice) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.paused = false;
 }
@@ -307,26 +321,31 @@ void AudioMixer::UnpauseOwnedBy(std::uint32_t ownerTag) {
 }
 
 void AudioMixer::SetVolume(AudioVoiceHandle voice, float volume) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.volume = Sanitize(volume, 0.0f, 1.0f, v->settings.volume);
 }
 
 void AudioMixer::SetPitch(AudioVoiceHandle voice, float pitch) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.pitch = Sanitize(pitch, -kMaxPitch, kMaxPitch, v->settings.pitch);
 }
 
 void AudioMixer::SetLoop(AudioVoiceHandle voice, bool loop) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.loop = loop;
 }
 
 void AudioMixer::SetMute(AudioVoiceHandle voice, bool mute) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.mute = mute;
 }
 
 void AudioMixer::SetTime(AudioVoiceHandle voice, float seconds) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) {
         v->position = FramesFromSeconds(*v->clip, std::isfinite(seconds) ? seconds : 0.0f);
@@ -335,16 +354,19 @@ void AudioMixer::SetTime(AudioVoiceHandle voice, float seconds) {
 }
 
 void AudioMixer::SetPriority(AudioVoiceHandle voice, int priority) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.priority = std::clamp(priority, 0, kLowestPriority);
 }
 
 void AudioMixer::SetSpatialBlend(AudioVoiceHandle voice, float blend) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.spatialBlend = Sanitize(blend, 0.0f, 1.0f, v->settings.spatialBlend);
 }
 
 void AudioMixer::SetDistanceRange(AudioVoiceHandle voice, float minDistance, float maxDistance) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) {
         if (!std::isnan(minDistance)) v->settings.minDistance = minDistance;
@@ -353,6 +375,7 @@ void AudioMixer::SetDistanceRange(AudioVoiceHandle voice, float minDistance, flo
 }
 
 void AudioMixer::SetPosition(AudioVoiceHandle voice, glm::vec3 position) {
+    if (!voice) return;
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) v->settings.position = position;
 }
@@ -363,29 +386,34 @@ void AudioMixer::SetListenerPosition(glm::vec3 position) {
 }
 
 bool AudioMixer::IsAlive(AudioVoiceHandle voice) const {
+    if (!voice) return false;
     std::lock_guard lock(mutex_);
     return Find(voice) != nullptr;
 }
 
 bool AudioMixer::IsPlaying(AudioVoiceHandle voice) const {
+    if (!voice) return false;
     std::lock_guard lock(mutex_);
     const Voice* v = Find(voice);
     return v && !v->settings.paused;
 }
 
 bool AudioMixer::IsPaused(AudioVoiceHandle voice) const {
+    if (!voice) return false;
     std::lock_guard lock(mutex_);
     const Voice* v = Find(voice);
     return v && v->settings.paused;
 }
 
 float AudioMixer::Time(AudioVoiceHandle voice) const {
+    if (!voice) return 0.0f;
     std::lock_guard lock(mutex_);
     const Voice* v = Find(voice);
     return v ? static_cast<float>(v->position / v->clip->Frequency()) : 0.0f;
 }
 
 std::optional<AudioVoiceState> AudioMixer::State(AudioVoiceHandle voice) const {
+    if (!voice) return std::nullopt;
     std::lock_guard lock(mutex_);
     const Voice* v = Find(voice);
     if (!v) return std::nullopt;
@@ -407,7 +435,7 @@ void AudioMixer::Mix(float* out, int frames) {
     int jobCount = 0;
     {
         std::lock_guard lock(mutex_);
-        for (int i = 0; i < kMaxVoices; ++i) {
+        for (int i = 0; i < slotsInUse_; ++i) {
             const Voice& v = voices_[i];
             if (!v.active || v.settings.paused) continue;
             MixJob& job = jobs[jobCount++];
@@ -437,31 +465,26 @@ void AudioMixer::Mix(float* out, int frames) {
                 v.position = job.position;
             }
         }
-        if (job.clip.use_count() == 1 && releasedCount_ < kReleasedCapacity) {
-            released_[releasedCount_++] = std::move(job.clip);
-        }
+        ReleaseLocked(job.clip);
     }
 }
 
 void AudioMixer::Advance(int frames) {
     if (frames <= 0) return;
-    std::array<AudioClipPtr, kMaxVoices> ended;  // freed after the lock is let go
     std::lock_guard lock(mutex_);
-    for (int i = 0; i < kMaxVoices; ++i) {
+    for (int i = 0; i < slotsInUse_; ++i) {
         Voice& v = voices_[i];
         if (!v.active || v.settings.paused) continue;
-        MixJob job;
-        job.clip = v.clip;
-        job.step = FrameStep(*v.clip, v.settings.pitch);
-        job.position = v.position;
-        job.loop = v.settings.loop;
-        RunJob(job, nullptr, frames);
-        if (job.ended) {
-            EndLocked(v);
-            ended[i] = std::move(v.clip);
-        } else {
-            v.position = job.position;
+        const AudioClip& clip = *v.clip;
+        double position = v.position;
+        if (MoveOn(position, FrameStep(clip, v.settings.pitch), frames, static_cast<double>(clip.FrameCount()),
+                   v.settings.loop)) {
+            v.position = position;
+            continue;
         }
+        EndLocked(v);
+        ReleaseLocked(v.clip);
+        v.clip.reset();  // not the last reference (or no room to wait in, which never happens per frame)
     }
 }
 

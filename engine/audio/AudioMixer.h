@@ -26,9 +26,10 @@
 //
 // Threads: every member may be called from any thread. `Mix` is meant for the audio device's
 // callback: it allocates nothing and holds the mixer's lock only to copy the voices out and to
-// write their positions back, never while rendering. Clips released by the audio thread are
-// handed back to the next main-thread call (`CollectReleasedClips`, done by Play and by
-// AudioSystem every frame), so a clip's memory is normally freed on the main thread.
+// write their positions back, never while rendering. A clip whose last voice ended inside Mix or
+// Advance is handed to the next main-thread call (`CollectReleasedClips`, done by Play and by
+// AudioSystem every frame, right after its Advance), so a clip's memory is normally freed on the
+// main thread and never under the lock.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -135,14 +136,19 @@ private:
     int ChooseSlotLocked(int priority);
     float GainLocked(const Voice& voice) const;
     void EndLocked(Voice& voice);
+    // Moves `clip` to the clips CollectReleasedClips frees when it is their last reference.
+    void ReleaseLocked(AudioClipPtr& clip);
 
     mutable std::mutex mutex_;
     std::array<Voice, kMaxVoices> voices_;  // fixed storage, so Mix never allocates
     glm::vec3 listener_{0.0f};
     std::uint64_t startCounter_ = 0;
+    // Slots at and above this one were never used (a free slot is taken lowest first), so the
+    // per-frame walks stop here.
+    int slotsInUse_ = 0;
     bool warnedFull_ = false;
 
-    // Clips whose last reference a Mix call held; freed by CollectReleasedClips.
+    // Clips whose last reference an ended voice held; freed by CollectReleasedClips.
     static constexpr int kReleasedCapacity = 4 * kMaxVoices;
     std::array<AudioClipPtr, kReleasedCapacity> released_;
     int releasedCount_ = 0;

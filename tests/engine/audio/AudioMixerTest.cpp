@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -233,6 +234,36 @@ TEST(AudioMixer, SpatialBlendFadesWithDistanceToTheListener) {
         mixer.Play(ConstantClip(0.1f), s);
         EXPECT_FLOAT_EQ(Mixed(mixer, 1)[1], c.gain);
     }
+}
+
+// Advance (the device-less clock) moves on and ends the voices of every slot in use, also ones far
+// above the lowest free slot; an ended voice keeps no clip, and a clip whose last owner it was is
+// freed by the next CollectReleasedClips.
+TEST(AudioMixer, AdvanceEndsVoicesInEverySlotAndLetsGoOfTheirClips) {
+    AudioMixer mixer;
+    const engine::AudioClipPtr kept = ConstantClip(0.01f);
+    std::vector<engine::AudioVoiceHandle> voices;
+    std::vector<std::weak_ptr<const engine::AudioClip>> fresh;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 2) {
+            voices.push_back(mixer.Play(kept));
+        } else {
+            engine::AudioClipPtr clip = ConstantClip(0.001f * (i + 1));  // the voice is its only owner
+            fresh.push_back(clip);
+            voices.push_back(mixer.Play(std::move(clip)));
+        }
+    }
+    for (int i = 0; i < 30; ++i) mixer.Stop(voices[i]);  // the lowest slots are free again
+    EXPECT_EQ(kept.use_count(), 1 + 5);
+    mixer.Advance(kRate / 1000 * 20);  // 20 ms: voice 30 (31 ms) and the kept-clip ones (10 ms) live on
+    EXPECT_EQ(mixer.ActiveVoiceCount(), 5);
+    EXPECT_TRUE(mixer.IsAlive(voices[30]));
+    EXPECT_FALSE(mixer.IsAlive(voices[31]));
+    EXPECT_EQ(kept.use_count(), 1);
+    mixer.Advance(kRate / 1000 * 30);
+    EXPECT_EQ(mixer.ActiveVoiceCount(), 0);
+    mixer.CollectReleasedClips();
+    for (const auto& clip : fresh) EXPECT_TRUE(clip.expired());
 }
 
 TEST(AudioMixer, MixAllocatesNothing) {

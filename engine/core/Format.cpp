@@ -76,30 +76,45 @@ void SetFromDecimalText(Number& number, std::string_view text) {
     number.StripTrailingZeros();
 }
 
-// The exact decimal text of a positive finite value = m / 2^k (m below 2^mantissaBits), worked
-// out with integers when they hold it: the whole part, then k decimals, each the next ten times
-// the remaining fraction. The same text the general printer gives for it, in a small part of the
-// time (the printer takes its big-number path for every such request). False when the value is
-// out of the integers' reach (very small or very large): the caller prints it the general way.
-template <class Buffer>
-bool AppendExactByIntegers(Buffer& text, double value, int exponent, int mantissaBits) {
+// The exact decimal digits of a positive finite value = m / 2^k (m below 2^mantissaBits), worked
+// out with integers when they hold it: the whole part, then each next decimal ten times the
+// remaining fraction, until nothing remains (the rest would be zeros, which a Number drops). The
+// digits the general printer's text gives, in a small part of the time (the printer takes its
+// big-number path for every such request). False, with `number` untouched, when the value is out
+// of the integers' reach (very small or very large): the caller prints it the general way.
+bool SetExactByIntegers(Number& number, double value, int exponent, int mantissaBits) {
     const int k = mantissaBits - exponent;  // binary fraction digits
     if (k < -10 || k > 60) return false;    // 2^53 × 2^10 still fits 64 bits; 10 × 2^60 too
     char digits[24];
     if (k <= 0) {  // a whole number
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value)).ptr);
+        const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value)).ptr;
+        number.digits.append(digits, end);
+        number.scale = static_cast<int>(end - digits);
+        number.StripTrailingZeros();
         return true;
     }
     const auto m = static_cast<std::uint64_t>(std::ldexp(value, k));  // exact: below 2^mantissaBits
     const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
     std::uint64_t fraction = m & mask;
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, m >> k).ptr);
-    text.push_back('.');
-    for (int i = 0; i < k; ++i) {
-        fraction *= 10;  // below 10 × 2^k
-        text.push_back(static_cast<char>('0' + static_cast<int>(fraction >> k)));
-        fraction &= mask;
+    if (const std::uint64_t whole = m >> k; whole != 0) {
+        const char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+        number.digits.append(digits, end);
+        number.scale = static_cast<int>(end - digits);
     }
+    // Below one, the zeros after the point are no digits: each lowers the scale instead.
+    int leadingZeros = 0;
+    while (fraction != 0) {
+        fraction *= 10;  // below 10 × 2^k
+        const char digit = static_cast<char>('0' + static_cast<int>(fraction >> k));
+        fraction &= mask;
+        if (digit == '0' && number.digits.size() == 0) {
+            ++leadingZeros;
+        } else {
+            number.digits.push_back(digit);
+        }
+    }
+    if (m >> k == 0) number.scale = -leadingZeros;
+    number.StripTrailingZeros();
     return true;
 }
 
@@ -113,10 +128,10 @@ void SetExact(Number& number, double value, bool single) {
     int exponent = 0;
     std::frexp(value, &exponent);
     const int mantissaBits = single ? std::numeric_limits<float>::digits : std::numeric_limits<double>::digits;
+    if (SetExactByIntegers(number, value, exponent, mantissaBits)) return;
     const int decimals = std::max(0, mantissaBits - exponent);
     fmt::basic_memory_buffer<char, 256> text;
-    if (!AppendExactByIntegers(text, value, exponent, mantissaBits))
-        fmt::format_to(std::back_inserter(text), "{:.{}f}", value, decimals);
+    fmt::format_to(std::back_inserter(text), "{:.{}f}", value, decimals);
     SetFromDecimalText(number, std::string_view(text.data(), text.size()));
 }
 

@@ -236,6 +236,9 @@ TEST(Format, FixedPointTextIsTheExactValueAndRoundsFromIt) {
         const bool single = i % 2 == 0;
         const int power = static_cast<int>(random() % 140) - 70;  // 2^-70 .. 2^69
         double value = std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(random), power);
+        // Every fourth a short one (a whole number, a few halves and quarters): its decimals end
+        // long before the binary fraction digits do.
+        if (i % 4 == 1) value = std::ldexp(static_cast<double>(random() % 100000 + 1), -static_cast<int>(random() % 12));
         if (i % 3 == 0) value = -value;
         if (single) value = static_cast<float>(value);
         int exponent = 0;

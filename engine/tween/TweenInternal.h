@@ -88,6 +88,16 @@ public:
     }
     ~TaggedBody() { Reset(); }
 
+    // Puts `body` in place of what was held: the one move a new tween's body makes.
+    template <class T>
+        requires(std::is_same_v<std::remove_cvref_t<T>, Kinds> || ...)
+    void Emplace(T&& body) {
+        using U = std::remove_cvref_t<T>;
+        Reset();
+        ::new (static_cast<void*>(storage_)) U(std::forward<T>(body));
+        tag_ = TagOf<U>();
+    }
+
     template <class T>
     bool Is() const {
         return tag_ == TagOf<T>();
@@ -101,7 +111,7 @@ public:
     // Calls `f` with the held body (nothing when empty).
     template <class F>
     void Visit(F&& f) {
-        VisitAs<F, Kinds...>(f, 1);
+        if (tag_ != 0) VisitAs<F, Kinds...>(f, 1);  // a released slot's body is empty: no search
     }
 
     void Reset() noexcept {

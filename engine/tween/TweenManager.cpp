@@ -291,17 +291,19 @@ std::uint32_t TweenManager::Allocate() {
     return index;
 }
 
-std::uint32_t TweenManager::CreateNode(Body body, float duration) {
+template <class B>
+std::uint32_t TweenManager::CreateNode(B&& body, float duration) {
     const std::uint32_t index = Allocate();
     Slot& s = At(index);
-    s.body = std::move(body);
+    s.body.Emplace(std::forward<B>(body));
     s.duration = SanitizeTime(duration);
     if (auto* plain = s.body.Get<ValueBody<float>>()) Hot(index).set = std::move(plain->set);
     return index;
 }
 
-std::uint32_t TweenManager::CreateRoot(Body body, float duration) {
-    const std::uint32_t index = CreateNode(std::move(body), duration);
+template <class B>
+std::uint32_t TweenManager::CreateRoot(B&& body, float duration) {
+    const std::uint32_t index = CreateNode(std::forward<B>(body), duration);
     active_.push_back({{index, At(index).generation}, &Hot(index)});
     ++liveRoots_;
     return index;
@@ -1140,23 +1142,36 @@ void TweenManager::Release(std::uint32_t index) {
     Slot& s = At(index);
     for (std::size_t k = 0; k < s.children.size(); ++k) Release(s.children[k].index);
     // Take out what the game gave us before resetting, and destroy it only once the slot is
-    // reusable: a capture's destructor may start or kill tweens.
-    Slot old = std::move(s);
-    s = Slot{};
-    s.generation = old.generation;
+    // reusable: a capture's destructor may start or kill tweens. (Locals go in reverse: the
+    // setter first, the body last.) The lists keep their memory for the slot's next tween.
+    const Body body = std::move(s.body);
+    const TweenCallback onStart = std::move(s.onStart);
+    const TweenCallback onUpdate = std::move(s.onUpdate);
+    const TweenCallback onStepComplete = std::move(s.onStepComplete);
+    const TweenCallback onComplete = std::move(s.onComplete);
+    const TweenCallback onKill = std::move(s.onKill);
+    std::vector<Child> children = std::move(s.children);
+    std::vector<glm::vec3> pathPoints = std::move(s.pathPoints);
+    std::vector<float> pathLengths = std::move(s.pathLengths);
+    const std::uint32_t generation = s.generation;
+    // Everything left in the slot is plain state or empty: a fresh slot in its place costs no
+    // more than the writes of its defaults.
+    s.~Slot();
+    ::new (static_cast<void*>(&s)) Slot();
+    s.generation = generation;
     const Setter<float> oldSet = std::move(Hot(index).set);
     Hot(index) = HotFloat{};
     armed_[index] = 0;
-    if (old.children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
-        old.children.clear();
-        spareChildren_.push_back(std::move(old.children));
+    if (children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
+        children.clear();
+        spareChildren_.push_back(std::move(children));
     } else {
-        s.children = std::move(old.children);
+        s.children = std::move(children);
         s.children.clear();
     }
-    s.pathPoints = std::move(old.pathPoints);
+    s.pathPoints = std::move(pathPoints);
     s.pathPoints.clear();
-    s.pathLengths = std::move(old.pathLengths);
+    s.pathLengths = std::move(pathLengths);
     s.pathLengths.clear();
     free_.push_back(index);
 }

@@ -140,8 +140,11 @@ private:
     std::uint32_t RootOf(std::uint32_t index) const;
 
     std::uint32_t Allocate();
-    std::uint32_t CreateRoot(tween_detail::Body body, float duration);
-    std::uint32_t CreateNode(tween_detail::Body body, float duration);
+    // `body` is one of the kinds a Body holds; it is moved once, into the slot.
+    template <class B>
+    std::uint32_t CreateRoot(B&& body, float duration);
+    template <class B>
+    std::uint32_t CreateNode(B&& body, float duration);
     template <class T>
     Tween CreateValue(Getter<T> get, Setter<T> set, T end, float duration, unsigned char mask, bool clampUnit);
     template <class T>

@@ -4,8 +4,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -401,6 +404,119 @@ TEST_F(Tweens, MissingAccessorsStartNothingAndSaySo) {
     EXPECT_FALSE(noSetter.IsSet());
     EXPECT_EQ(manager.ActiveCount(), 0);
     EXPECT_EQ(warnings.size(), 2u);
+}
+
+// A capture that starts a tween when it is destroyed: releasing a slot must leave the pool
+// usable while the captures it held die.
+struct StartsATweenWhenGone {
+    int* gone;
+    explicit StartsATweenWhenGone(int* counter) : gone(counter) {}
+    StartsATweenWhenGone(StartsATweenWhenGone&& other) noexcept : gone(std::exchange(other.gone, nullptr)) {}
+    StartsATweenWhenGone(const StartsATweenWhenGone&) = delete;
+    StartsATweenWhenGone& operator=(const StartsATweenWhenGone&) = delete;
+    StartsATweenWhenGone& operator=(StartsATweenWhenGone&&) = delete;
+    ~StartsATweenWhenGone() {
+        if (!gone) return;
+        ++*gone;
+        tween::DelayedCall(5.f, [] {});
+    }
+    void operator()() const {}
+};
+
+// Every value a small fixed set of default tweens, made `copies` times, writes over 40 frames, in
+// order, then how many are left; `slots` gets the slots they took.
+std::vector<float> PlayProbe(engine::TweenManager& m, int copies, std::vector<std::uint32_t>& slots) {
+    auto written = std::make_shared<std::vector<float>>();
+    auto f = [written](float v) { written->push_back(v); };
+    auto v2 = [written](glm::vec2 v) { written->insert(written->end(), {v.x, v.y}); };
+    auto v3 = [written](glm::vec3 v) { written->insert(written->end(), {v.x, v.y, v.z}); };
+    for (int copy = 0; copy < copies; ++copy) {
+        slots.push_back(m.To([] { return 1.f; }, f, 3.f, 0.5f).Id().index);
+        slots.push_back(m.To([] { return glm::vec2(1.f, 2.f); }, v2, glm::vec2(-1.f, 5.f), 0.7f).Id().index);
+        engine::Sequence seq = m.NewSequence();
+        slots.push_back(seq.Id().index);
+        const Tween first = m.FromTo(v3, glm::vec3(0.f), glm::vec3(1.f, 2.f, 3.f), 0.3f);
+        const Tween second = m.Fade([] { return 0.5f; }, f, 1.f, 0.4f);
+        slots.insert(slots.end(), {first.Id().index, second.Id().index});
+        seq.Append(first).AppendCallback([written] { written->push_back(-99.f); }).Append(second);
+        const glm::vec3 points[] = {{1.f, 0.f, 0.f}, {1.f, 1.f, 0.f}};
+        slots.push_back(m.Path([] { return glm::vec3(0.f); }, v3, points, 0.6f).Id().index);
+        slots.push_back(m.Punch([] { return 2.f; }, f, 1.f, 0.5f).Id().index);
+    }
+    for (int frame = 0; frame < 40; ++frame) m.Step(1.f / 30.f, 1.f / 24.f);  // game clock
+    written->push_back(static_cast<float>(m.ActiveCount()));  // all done and gone by now
+    return *written;
+}
+
+TEST_F(Tweens, AReleasedSlotServesItsNextTweenAsANewOneWould) {
+    std::vector<std::uint32_t> unused;
+    std::vector<float> fresh;
+    {
+        engine::TweenManager other;
+        fresh = PlayProbe(other, 6, unused);
+    }
+    ASSERT_FALSE(fresh.empty());
+
+    // Slots left with every setting changed, lists filled and callbacks whose captures start tweens
+    // as they die; killed mid-play, after finishing, before starting.
+    int gone = 0;
+    glm::vec3 sink3(0.f);
+    float sink = 0.f;
+    auto set3 = [&sink3](glm::vec3 v) { sink3 = v; };
+    std::vector<std::uint32_t> used;
+    auto dirty = [&](Tween t) {
+        used.push_back(t.Id().index);
+        t.SetOnStart(StartsATweenWhenGone(&gone))
+            .SetOnUpdate(StartsATweenWhenGone(&gone))
+            .SetOnStepComplete(StartsATweenWhenGone(&gone))
+            .SetOnComplete(StartsATweenWhenGone(&gone))
+            .SetOnKill(StartsATweenWhenGone(&gone));
+        return t;
+    };
+    Tween finished = dirty(tween::To([] { return 1.f; }, [&sink](float v) { sink = v; }, 2.f, 0.2f))
+                         .SetLoops(3, LoopType::Yoyo)
+                         .SetEase(Ease::OutBack, 3.f, 0.f)
+                         .SetSnapping()
+                         .SetRelative()
+                         .SetAutoKill(false)
+                         .SetClock(TweenClock::Real);
+    finished.SetDelay(0.1f);
+    Tween midway = dirty(tween::ColorAlpha([] { return glm::vec4(0.5f); }, [](glm::vec4) {}, 0.f, 1.f))
+                       .SetLoops(-1, LoopType::Incremental);
+    engine::Sequence seq = tween::NewSequence();
+    seq.Append(dirty(tween::To([] { return glm::vec3(0.f); }, set3, glm::vec3(4.f), 0.3f).SetRelative()))
+        .AppendCallback(StartsATweenWhenGone(&gone))
+        .Append(dirty(tween::Jump([] { return glm::vec3(0.f); }, set3, glm::vec3(1.f), 2.f, 3, 0.3f)))
+        .SetLoops(2, LoopType::Yoyo)
+        .SetEase(Ease::InCubic);
+    used.push_back(seq.Id().index);
+    const glm::vec3 points[] = {{2.f, 0.f, 0.f}, {2.f, 2.f, 0.f}, {0.f, 2.f, 0.f}};
+    Tween path = dirty(tween::Path([] { return glm::vec3(0.f); }, set3, points, 0.5f, 4)).SetRelative();
+    Tween punch = dirty(tween::Punch([] { return glm::vec2(0.f); }, [](glm::vec2) {}, glm::vec2(1.f), 0.5f, 3, 0.f));
+    Tween call = dirty(tween::DelayedCall(0.5f, [] {}));
+    Run(12, 1.f / 30.f);
+    midway.Pause();
+    Run(14, 1.f / 30.f);
+    ASSERT_TRUE(finished.IsComplete());
+    finished.Kill();
+    midway.Kill();
+    seq.Kill();
+    path.Kill();
+    punch.Kill();
+    call.Kill();
+    EXPECT_GT(gone, 20);
+    Run(1, 1.f / 30.f);
+    tween::KillAll();  // the delayed calls the dying captures started
+
+    std::vector<std::uint32_t> reused;
+    EXPECT_EQ(PlayProbe(manager, 6, reused), fresh);
+    // Nearly every changed slot served a probe tween (the rest went to sequence callbacks, which
+    // have no handle to ask).
+    const auto served = std::count_if(used.begin(), used.end(), [&](std::uint32_t i) {
+        return std::find(reused.begin(), reused.end(), i) != reused.end();
+    });
+    EXPECT_GE(served + 2, static_cast<std::ptrdiff_t>(used.size()));
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(Tweens, PoolIsReusedInSteadyState) {

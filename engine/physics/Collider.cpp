@@ -52,7 +52,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Bounds Collider::bounds() const {
-    const physics_detail::Aabb box = physics_detail::ShapeAabb(Shape());
+    const physics_detail::Aabb& box = WorldAabb();
     return {(box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f};
 }
 
@@ -74,21 +74,23 @@ bool Collider::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
     return true;
 }
 
-const WorldShape& Collider::Shape() const {
+const Collider::KeptShape& Collider::Kept() const {
     if (!FrameCaches::Enabled()) {
         kept_.stamp = 0;
         kept_.shape = BuildShape();
-        return kept_.shape;
+        kept_.aabb = physics_detail::ShapeAabb(kept_.shape);
+        return kept_;
     }
     const std::uint64_t stamp = transform().WorldStamp();
     const ShapeInputs inputs = Inputs();
     // Bit for bit: a size of -0 or NaN is not the same input as 0 or another NaN here.
     if (kept_.stamp != stamp || std::memcmp(inputs.data(), kept_.inputs.data(), sizeof(ShapeInputs)) != 0) {
         kept_.shape = BuildShape();
+        kept_.aabb = physics_detail::ShapeAabb(kept_.shape);
         kept_.inputs = inputs;
         kept_.stamp = stamp;
     }
-    return kept_.shape;
+    return kept_;
 }
 
 void Collider::OnEnable() { PhysicsWorld::Ensure().Register(*this); }
@@ -109,10 +111,15 @@ void Collider::Inspect(nlohmann::json& out) const {
 
 // ---- Shapes -----------------------------------------------------------------------------------
 
+glm::vec3 BoxCollider::WorldHalfExtents() const { return 0.5f * glm::abs(size) * glm::abs(transform().LossyScale()); }
+
 WorldShape BoxCollider::BuildShape() const {
     const Transform& t = transform();
-    const glm::vec3 scale = glm::abs(t.LossyScale());
-    return WorldShape::Box(t.TransformPoint(center), glm::mat3_cast(t.Rotation()), 0.5f * glm::abs(size) * scale);
+    return WorldShape::Box(t.TransformPoint(center), glm::mat3_cast(t.Rotation()), WorldHalfExtents());
+}
+
+WorldShape BoxCollider::ComputeWorldSizes() const {
+    return WorldShape::Box(glm::vec3(0.0f), glm::mat3(0.0f), WorldHalfExtents());
 }
 
 Collider::ShapeInputs BoxCollider::Inputs() const { return {center.x, center.y, center.z, size.x, size.y, size.z}; }
@@ -123,10 +130,11 @@ void BoxCollider::Inspect(nlohmann::json& out) const {
     out["size"] = Vec(size);
 }
 
-WorldShape SphereCollider::BuildShape() const {
-    const Transform& t = transform();
-    return WorldShape::Sphere(t.TransformPoint(center), std::abs(radius) * MaxComponent(glm::abs(t.LossyScale())));
-}
+float SphereCollider::WorldRadius() const { return std::abs(radius) * MaxComponent(glm::abs(transform().LossyScale())); }
+
+WorldShape SphereCollider::BuildShape() const { return WorldShape::Sphere(transform().TransformPoint(center), WorldRadius()); }
+
+WorldShape SphereCollider::ComputeWorldSizes() const { return WorldShape::Sphere(glm::vec3(0.0f), WorldRadius()); }
 
 Collider::ShapeInputs SphereCollider::Inputs() const { return {center.x, center.y, center.z, radius}; }
 

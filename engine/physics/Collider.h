@@ -70,9 +70,14 @@ public:
     // The shape in world space from the transform as it is now.
     physics_detail::WorldShape ComputeWorldShape() const { return Shape(); }
     // The same, kept from the last call while neither the transform's world values nor the
-    // collider's own sizes changed (every physics step and query reads every collider's shape,
-    // and most colliders stand still). The reference lasts until the next call.
-    const physics_detail::WorldShape& Shape() const;
+    // collider's own sizes changed (physics steps and queries read shapes over and over, and
+    // most colliders stand still). The reference lasts until the next call.
+    const physics_detail::WorldShape& Shape() const { return Kept().shape; }
+    // The axis-aligned box around Shape(), kept with it.
+    const physics_detail::Aabb& WorldAabb() const { return Kept().aabb; }
+    // The shape's sizes as Shape() has them (half extents, radius, ends), for a body's inertia; a
+    // box and a sphere leave out their place (centre and axes stay zero), which is most of the work.
+    virtual physics_detail::WorldShape ComputeWorldSizes() const { return Shape(); }
     bool IsRegistered() const { return link_.slot >= 0; }
 
     void Inspect(nlohmann::json& out) const override;
@@ -94,6 +99,7 @@ private:
     // The kept shape; a copied collider starts without one.
     struct KeptShape {
         physics_detail::WorldShape shape;
+        physics_detail::Aabb aabb;
         ShapeInputs inputs{};
         std::uint64_t stamp = 0;  // the transform's world stamp it was made from; 0: none
         KeptShape() = default;
@@ -101,6 +107,7 @@ private:
         KeptShape& operator=(const KeptShape&) { return *this; }
     };
     mutable KeptShape kept_;
+    const KeptShape& Kept() const;  // brought up to date first
     // World bookkeeping; a copied collider starts unregistered.
     struct Link {
         int slot = -1;
@@ -120,22 +127,30 @@ class BoxCollider : public Collider {
 public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
+    physics_detail::WorldShape ComputeWorldSizes() const override;
     void Inspect(nlohmann::json& out) const override;
 
 protected:
     physics_detail::WorldShape BuildShape() const override;
     ShapeInputs Inputs() const override;
+
+private:
+    glm::vec3 WorldHalfExtents() const;
 };
 
 class SphereCollider : public Collider {
 public:
     glm::vec3 center{0.0f};
     float radius = 0.5f;
+    physics_detail::WorldShape ComputeWorldSizes() const override;
     void Inspect(nlohmann::json& out) const override;
 
 protected:
     physics_detail::WorldShape BuildShape() const override;
     ShapeInputs Inputs() const override;
+
+private:
+    float WorldRadius() const;
 };
 
 class CapsuleCollider : public Collider {

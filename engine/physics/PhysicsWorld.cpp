@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -376,29 +377,55 @@ void PhysicsWorld::SolveJoints() {
     }
 }
 
+bool PhysicsWorld::Resolves(const Rigidbody* b) {
+    return b && b->IsAlive() && !b->isKinematic && !b->state_.sleeping;
+}
+
 void PhysicsWorld::CacheShapes() {
     if (cache_.size() < colliders_.size()) cache_.resize(colliders_.size());
     obstacles_.clear();
     triggers_.clear();
+    movers_.clear();
+    bool movingTrigger = false;
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Cached& entry = cache_[i];
         Collider* c = colliders_[i];
         entry.valid = c && c->IsAlive();
         if (!entry.valid) continue;
-        entry.shape = c->Shape();
-        entry.aabb = physics_detail::ShapeAabb(entry.shape);
         entry.body = c->link_.body;
         entry.mover = entry.body != nullptr || c->IsCharacterController();
-        if (c->isTrigger)
+        if (entry.mover) movers_.push_back(static_cast<int>(i));
+        if (c->isTrigger) {
             triggers_.push_back(static_cast<int>(i));
-        else if (!entry.body || entry.body->isKinematic)
+            movingTrigger = movingTrigger || entry.mover;
+        } else if (!entry.body || entry.body->isKinematic) {
             obstacles_.push_back(static_cast<int>(i));
+        }
     }
+    // Only the shapes this step reads are worked out (most steps of a still scene read none): a
+    // resolved body meets every obstacle, a moving trigger every collider; otherwise triggers meet
+    // only movers. Nothing else reads the entries, and a shape read later from the collider is
+    // the same, so what is left out changes nothing.
+    const bool resolves = std::any_of(bodies_.begin(), bodies_.end(), Resolves);
+    if (!FrameCaches::Enabled() || resolves || movingTrigger) {
+        for (std::size_t i = 0; i < colliders_.size(); ++i)
+            if (cache_[i].valid) KeepShape(i);
+    } else if (!triggers_.empty()) {
+        for (int i : triggers_) KeepShape(static_cast<std::size_t>(i));
+        for (int i : movers_) KeepShape(static_cast<std::size_t>(i));
+    }
+}
+
+void PhysicsWorld::KeepShape(std::size_t slot) {
+    Cached& entry = cache_[slot];
+    const Collider::KeptShape& kept = colliders_[slot]->Kept();
+    entry.shape = kept.shape;
+    entry.aabb = kept.aabb;
 }
 
 void PhysicsWorld::ResolveCollisions(float dt) {
     for (Rigidbody* b : bodies_)
-        if (b && b->IsAlive() && !b->isKinematic && !b->state_.sleeping) ResolveBody(*b, dt);
+        if (Resolves(b)) ResolveBody(*b, dt);
 }
 
 void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
@@ -514,24 +541,30 @@ void PhysicsWorld::UpdateTriggers() {
     for (int ti : triggers_) {
         const Cached& trigger = cache_[static_cast<std::size_t>(ti)];
         Collider* t = colliders_[static_cast<std::size_t>(ti)];
-        for (std::size_t xi = 0; xi < colliders_.size(); ++xi) {
+        auto meet = [&](std::size_t xi) {
             const Cached& other = cache_[xi];
-            if (!other.valid || static_cast<int>(xi) == ti) continue;
-            if (!trigger.mover && !other.mover) continue;
+            if (!other.valid || static_cast<int>(xi) == ti) return;
+            if (!trigger.mover && !other.mover) return;
             Collider* x = colliders_[xi];
-            if (x->isTrigger && static_cast<int>(xi) < ti) continue;  // the pair is met from the other side
-            if (trigger.body && trigger.body == other.body) continue;
-            if (x->gameObject() == t->gameObject()) continue;
-            if (!trigger.aabb.Overlaps(other.aabb)) continue;
+            if (x->isTrigger && static_cast<int>(xi) < ti) return;  // the pair is met from the other side
+            if (trigger.body && trigger.body == other.body) return;
+            if (x->gameObject() == t->gameObject()) return;
+            if (!trigger.aabb.Overlaps(other.aabb)) return;
             glm::vec3 n;
             float depth;
-            if (!physics_detail::ComputePenetration(trigger.shape, other.shape, n, depth)) continue;
+            if (!physics_detail::ComputePenetration(trigger.shape, other.shape, n, depth)) return;
             Pair p;
             p.key = PairKey(*t, *x);
             const bool tFirst = t->Handle().index < x->Handle().index;
             p.a = tFirst ? t : x;
             p.b = tFirst ? x : t;
             nextPairs_.push_back(p);
+        };
+        // A still trigger pairs with movers only; their list is in slot order, as the full walk.
+        if (trigger.mover) {
+            for (std::size_t xi = 0; xi < colliders_.size(); ++xi) meet(xi);
+        } else {
+            for (int xi : movers_) meet(static_cast<std::size_t>(xi));
         }
     }
     std::sort(nextPairs_.begin(), nextPairs_.end());
@@ -700,11 +733,11 @@ std::size_t PhysicsWorld::ComputePenetrations(const WorldShape& shape, const Gam
         if (count == capacity) break;
         if (!c || !c->IsAlive() || c->isTrigger || (ignored && c->gameObject() == ignored)) continue;
         if (skip && skip(*c)) continue;
-        const WorldShape& other = c->Shape();
-        if (!box.Overlaps(physics_detail::ShapeAabb(other))) continue;
+        const Collider::KeptShape& other = c->Kept();
+        if (!box.Overlaps(other.aabb)) continue;
         glm::vec3 n;
         float depth;
-        if (!physics_detail::ComputePenetration(shape, other, n, depth)) continue;
+        if (!physics_detail::ComputePenetration(shape, other.shape, n, depth)) continue;
         if (ignored && c->gameObject()->IsChildOf(ignored)) continue;
         out[count++] = {c, n, depth};
     }

@@ -130,6 +130,8 @@ private:
     void IntegrateBodies(float dt);
     void SolveJoints();
     void CacheShapes();
+    void KeepShape(std::size_t slot);  // the collider's shape and box into its entry
+    static bool Resolves(const Rigidbody* b);  // a dynamic body awake: its collisions are resolved
     void ResolveCollisions(float dt);
     void ResolveBody(Rigidbody& body, float dt);
     void UpdateTriggers();
@@ -153,6 +155,7 @@ private:
     std::vector<Cached> cache_;            // by collider slot
     std::vector<int> obstacles_;           // slots of solid static / kinematic colliders
     std::vector<int> triggers_;            // slots of trigger colliders
+    std::vector<int> movers_;              // slots of colliders that may set off triggers
     std::vector<Pair> pairs_, nextPairs_;  // sorted by key
     std::vector<TriggerEvent> events_;
     std::vector<Pair> pendingExits_;

@@ -113,7 +113,7 @@ float Rigidbody::InverseInertia() const {
     float inertia = m * 0.1f;  // a body without colliders: a sphere of radius 0.5
     for (Collider* c : state_.colliders) {
         if (!c || c->isTrigger) continue;
-        const physics_detail::WorldShape s = c->ComputeWorldShape();
+        const physics_detail::WorldShape s = c->ComputeWorldSizes();
         switch (s.kind) {
             case physics_detail::ShapeKind::Sphere: inertia = 0.4f * m * s.radius * s.radius; break;
             case physics_detail::ShapeKind::Box: {

@@ -1,13 +1,16 @@
 // Bodies, collisions, triggers, the character controller and ray casts, on fixed steps.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/FrameCaches.h"
+#include "engine/core/Random.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -469,7 +472,7 @@ TEST_F(PhysicsTest, RaycastHitsTheNearestShape) {
 }
 
 // A collider keeps its world shape between reads; whatever moves, turns, scales or resizes it (or
-// a parent) must give exactly the shape worked out afresh.
+// a parent) must give exactly the shape, and the box around it, worked out afresh.
 TEST_F(PhysicsTest, AKeptShapeFollowsEveryChangeOfTheColliderOrItsParents) {
     auto* parent = GameObject::Create("Parent");
     auto* child = GameObject::Create("Child");
@@ -519,6 +522,16 @@ TEST_F(PhysicsTest, AKeptShapeFollowsEveryChangeOfTheColliderOrItsParents) {
             }
             EXPECT_TRUE(same(kept, fresh));
             EXPECT_TRUE(same(c->Shape(), kept)) << "a second read gives the kept shape";
+            const physics_detail::Aabb keptBox = c->WorldAabb(), freshBox = physics_detail::ShapeAabb(fresh);
+            EXPECT_EQ(std::memcmp(&keptBox, &freshBox, sizeof keptBox), 0) << "the box is kept with the shape";
+            // What a body's inertia reads, worked out without the shape's place.
+            const physics_detail::WorldShape sizes = c->ComputeWorldSizes();
+            EXPECT_EQ(sizes.kind, fresh.kind);
+            EXPECT_EQ(std::memcmp(&sizes.halfExtents, &fresh.halfExtents, sizeof sizes.halfExtents), 0);
+            EXPECT_EQ(std::memcmp(&sizes.radius, &fresh.radius, sizeof sizes.radius), 0);
+            if (fresh.kind == physics_detail::ShapeKind::Capsule) {
+                EXPECT_TRUE(same(sizes, fresh));
+            }
         }
     }
     // And the queries use the new place at once.
@@ -531,6 +544,144 @@ TEST_F(PhysicsTest, AKeptShapeFollowsEveryChangeOfTheColliderOrItsParents) {
     wall->transform().SetPosition({8, 0, 0});
     ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, 20.0f, hit, kAllLayers, true));
     EXPECT_NEAR(hit.distance, 7.5f, 1e-5f);
+}
+
+// Writes every trigger call it hears into a shared log.
+class TriggerTape : public Component {
+public:
+    std::string* tape = nullptr;
+    void OnTriggerEnter(Collider& other) override { Note('+', other); }
+    void OnTriggerExit(Collider& other) override { Note('-', other); }
+
+private:
+    void Note(char sign, Collider& other) {
+        tape->push_back(sign);
+        *tape += gameObject()->Name() + "/" + other.gameObject()->Name() + " ";
+    }
+};
+
+template <class T>
+void AppendBits(std::string& line, const T& value) {
+    char bits[sizeof value];
+    std::memcpy(bits, &value, sizeof bits);
+    line.append(bits, sizeof bits);
+}
+
+// A seeded scene of every kind of collider: still ones, a wall on a moving parent, a trigger
+// zone, a crate that falls, sleeps and is kicked awake, a lift, a sensor trigger riding a body,
+// a walking character. Each step: the poses and velocities bit for bit, the walker's flags and
+// the trigger calls.
+std::vector<std::string> PlayScene(std::uint64_t seed) {
+    Engine eng(std::make_unique<SimulatedClock>(1.0 / 50.0));
+    PhysicsWorld& world = InstallPhysics(eng);
+    std::string tape;
+    auto box = [](const char* name, glm::vec3 at, glm::vec3 size, GameObject* parent = nullptr) {
+        auto* o = GameObject::Create(name, parent);
+        o->transform().SetLocalPosition(at);
+        auto* c = o->AddComponent<BoxCollider>();
+        c->size = size;
+        return c;
+    };
+    box("Floor", {0, -0.5f, 0}, {30, 1, 30});
+    auto* rail = GameObject::Create("Rail");
+    BoxCollider* wall = box("Wall", {2, 1, 0}, {0.5f, 2, 4}, rail);
+    box("Step", {-2, 0.1f, 0}, {1, 0.2f, 1});
+    BoxCollider* zone = box("Zone", {0, 1, 2}, {3, 2, 1.5f});
+    zone->isTrigger = true;
+    zone->gameObject()->AddComponent<TriggerTape>()->tape = &tape;
+
+    BoxCollider* crateBox = box("Crate", {0.5f, 3, 0}, {0.6f, 0.6f, 0.6f});
+    auto* crate = crateBox->gameObject()->AddComponent<Rigidbody>();
+    crate->gameObject()->AddComponent<TriggerTape>()->tape = &tape;
+    auto* lift = box("Lift", {-1, 0.3f, -2}, {1, 0.2f, 1})->gameObject()->AddComponent<Rigidbody>();
+    lift->isKinematic = true;
+    auto* sensorObject = GameObject::Create("Sensor");
+    sensorObject->transform().SetPosition({1.5f, 1, 0.5f});
+    auto* sensor = sensorObject->AddComponent<Rigidbody>();
+    sensor->useGravity = false;
+    auto* sensorBall = sensorObject->AddComponent<SphereCollider>();
+    sensorBall->isTrigger = true;
+    sensorBall->radius = 0.8f;
+    sensorObject->AddComponent<TriggerTape>()->tape = &tape;
+    auto* walkerObject = GameObject::Create("Walker");
+    walkerObject->transform().SetPosition({-3, 1.01f, 1});
+    auto* walker = walkerObject->AddComponent<CharacterController>();
+    walker->height = 1.6f;
+    walker->radius = 0.3f;
+    walkerObject->AddComponent<TriggerTape>()->tape = &tape;
+
+    Random::Seed(seed);
+    std::vector<std::string> steps;
+    int stillSteps = 0, stillWithSensor = 0, stillWithoutSensor = 0;
+    for (int step = 0; step < 600; ++step) {
+        switch (Random::Range(0, 14)) {
+            case 0: crate->AddForce(Random::InsideUnitSphere() * 3.0f, ForceMode::Impulse); break;
+            case 1: crate->Sleep(); break;
+            case 2: sensorObject->SetActive(!sensorObject->ActiveSelf()); break;
+            case 3: crate->isKinematic = !crate->isKinematic; break;
+            case 4: lift->MovePosition({Random::Range(-2.0f, 2.0f), 0.3f, Random::Range(-2.0f, 2.0f)}); break;
+            case 5: rail->transform().Translate({Random::Range(-0.3f, 0.3f), 0, Random::Range(-0.3f, 0.3f)}); break;
+            case 6: wall->size.z = Random::Range(1.0f, 5.0f); break;
+            case 7: zone->SetEnabled(!zone->Enabled()); break;
+            case 8: walkerObject->transform().SetPosition({Random::Range(-3.0f, 3.0f), 1.01f, Random::Range(-3.0f, 3.0f)}); break;
+            case 9:  // the sensor is set down by the wall (and falls asleep there, still a trigger)
+                sensorObject->transform().SetPosition({Random::Range(1.0f, 3.0f), 1.0f, Random::Range(-1.5f, 1.5f)});
+                break;
+            case 10: sensor->Sleep(); break;
+            default: break;  // most steps only walk and fall
+        }
+        const glm::vec2 walk = Random::InsideUnitCircle() * 0.15f;
+        const CollisionFlags met = walker->Move({walk.x, -0.05f, walk.y});
+        world.Step(kDt);
+        // A pair's calls come in the order of the colliders' handles, which differ between two
+        // runs in one process: the step's calls are compared as a sorted list.
+        std::vector<std::string> calls;
+        for (std::size_t from = 0, to; (to = tape.find(' ', from)) != std::string::npos; from = to + 1)
+            calls.push_back(tape.substr(from, to - from));
+        std::sort(calls.begin(), calls.end());
+        tape.clear();
+        std::string line;
+        for (const std::string& call : calls) line += call + " ";
+        for (const Rigidbody* body : {crate, lift, sensor}) {
+            AppendBits(line, body->position());
+            AppendBits(line, body->rotation());
+            AppendBits(line, body->velocity);
+            AppendBits(line, body->angularVelocity);
+        }
+        AppendBits(line, walker->transform().Position());
+        AppendBits(line, met);
+        steps.push_back(std::move(line));
+        const bool still = (crate->IsSleeping() || crate->isKinematic) && (sensor->IsSleeping() || !sensorObject->ActiveSelf());
+        stillSteps += still ? 1 : 0;
+        stillWithSensor += still && sensorObject->ActiveSelf() ? 1 : 0;
+        stillWithoutSensor += still && !sensorObject->ActiveSelf() ? 1 : 0;
+    }
+    // The run must have met steps that resolve no body, with and without the sensor, and others.
+    EXPECT_GT(stillWithSensor, 25) << "seed " << seed;
+    EXPECT_GT(stillWithoutSensor, 100) << "seed " << seed;
+    EXPECT_LT(stillSteps, 450) << "seed " << seed;
+    return steps;
+}
+
+// A step works out only the shapes its passes read, and the walker's queries read each shape
+// once per move; the same seeded run with every shape worked out afresh each time plays the
+// same, bit for bit, with the same trigger calls at each step.
+TEST(PhysicsWorldTest, ShapesLeftOutOfAStepChangeNoPoseNoMoveAndNoTriggerCall) {
+    for (std::uint64_t seed : {5u, 23u, 71u}) {
+        const std::vector<std::string> light = PlayScene(seed);
+        std::vector<std::string> full;
+        {
+            ScopedFrameCachesOff off;
+            full = PlayScene(seed);
+        }
+        ASSERT_EQ(light.size(), full.size());
+        int calls = 0;
+        for (std::size_t i = 0; i < light.size(); ++i) {
+            ASSERT_EQ(light[i], full[i]) << "seed " << seed << ", step " << i;
+            calls += light[i][0] == '+' ? 1 : 0;
+        }
+        EXPECT_GT(calls, 10) << "seed " << seed << ": triggers were met";
+    }
 }
 
 }  // namespace

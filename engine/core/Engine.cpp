@@ -196,21 +196,22 @@ void Engine::CompactLists() {
     listsDirty_ = false;
 }
 
-void Engine::RunStarted(const char* hook, void (Component::*method)(), int list) {
+template <class Call>
+void Engine::RunStarted(const char* hook, int list, Call call) {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
     std::vector<Component*>& components = hookLists_[list];
     const std::size_t n = components.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components[i];
         if (!c || !c->started_) continue;
-        guarded(*c, hook, [c, method] { (c->*method)(); });
+        guarded(*c, hook, [c, call] { call(*c); });
         // A component found without this hook leaves the list. (Still in its place means still
         // enabled and alive: a component destroyed or disabled in its hook left its places.)
         if (components[i] == c && (c->idleHooks_ & kIdleBit[list])) Leave(components, c->hookSlots_[list], listsDirty_);
     }
 }
 
-void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", &Component::FixedUpdate, kFixedList); }
+void Engine::RunFixedUpdates() { RunStarted("FixedUpdate", kFixedList, [](Component& c) { c.FixedUpdate(); }); }
 
 void Engine::RunStartAndUpdate() {
     // Components enabled during this phase wait for the next frame (the snapshot of the count).
@@ -222,10 +223,10 @@ void Engine::RunStartAndUpdate() {
         c->started_ = true;
         guarded(*c, "Start", [c] { c->Start(); });
     }
-    RunStarted("Update", &Component::Update, kUpdateList);
+    RunStarted("Update", kUpdateList, [](Component& c) { c.Update(); });
 }
 
-void Engine::RunLateUpdate() { RunStarted("LateUpdate", &Component::LateUpdate, kLateList); }
+void Engine::RunLateUpdate() { RunStarted("LateUpdate", kLateList, [](Component& c) { c.LateUpdate(); }); }
 
 // ==== Activation ============================================================================
 

@@ -136,8 +136,10 @@ private:
     void AdvanceTime();
     void RunStartAndUpdate();
     void RunFixedUpdates();
-    // FixedUpdate, Update or LateUpdate of every started component, each guarded.
-    void RunStarted(const char* hook, void (Component::*method)(), int list);
+    // FixedUpdate, Update or LateUpdate of every started component, each guarded; `call` makes
+    // the hook's call (a plain virtual call: this loop runs for every component of every frame).
+    template <class Call>
+    void RunStarted(const char* hook, int list, Call call);
     // The hooks of a component on its way out: routines stop, then OnDisable, then OnDestroy.
     void TearDown(Component& c);
     void RunLateUpdate();

@@ -33,8 +33,7 @@ void Transform::MarkStale() {
     for (const auto& child : owner_->children_) child->transform_.MarkStale();
 }
 
-const Transform::WorldValues& Transform::World() const {
-    if (!stale_ && FrameCaches::Enabled()) return world_;
+const Transform::WorldValues& Transform::Refresh() const {
     if (const Transform* p = Parent()) {
         const WorldValues& up = p->World();
         world_.matrix = up.matrix * LocalMatrix();
@@ -68,14 +67,10 @@ glm::mat4 Transform::WorldToLocalMatrix() const {
     return world_.inverse;
 }
 
-glm::vec3 Transform::Position() const { return World().position; }
-
 void Transform::SetPosition(glm::vec3 world) {
     const Transform* p = Parent();
     SetLocalPosition(p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.0f)) : world);
 }
-
-glm::quat Transform::Rotation() const { return World().rotation; }
 
 void Transform::SetRotation(glm::quat world) {
     const Transform* p = Parent();
@@ -84,8 +79,6 @@ void Transform::SetRotation(glm::quat world) {
 
 glm::vec3 Transform::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
 void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
-
-glm::vec3 Transform::LossyScale() const { return World().lossyScale; }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1.0f));

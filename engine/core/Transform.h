@@ -14,6 +14,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/FrameCaches.h"
+
 namespace engine {
 
 class GameObject;
@@ -43,13 +45,13 @@ public:
     glm::vec3 LocalEulerAngles() const;  // degrees
     void SetLocalEulerAngles(glm::vec3 degrees);
 
-    glm::vec3 Position() const;
+    glm::vec3 Position() const { return World().position; }
     void SetPosition(glm::vec3 world);
-    glm::quat Rotation() const;
+    glm::quat Rotation() const { return World().rotation; }
     void SetRotation(glm::quat world);
     glm::vec3 EulerAngles() const;  // degrees, world
     void SetEulerAngles(glm::vec3 degrees);
-    glm::vec3 LossyScale() const;
+    glm::vec3 LossyScale() const { return World().lossyScale; }
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorldMatrix() const { return World().matrix; }
@@ -84,7 +86,13 @@ private:
         glm::vec3 position{0.0f};
         glm::vec3 lossyScale{1.0f};
     };
-    const WorldValues& World() const;
+    // The kept world values, worked out again first when stale. The check is inline because
+    // world values are read far more often than they change.
+    const WorldValues& World() const {
+        if (!stale_ && FrameCaches::Enabled()) return world_;
+        return Refresh();
+    }
+    const WorldValues& Refresh() const;
     void Moved();  // a local value changed
 
     GameObject* owner_;

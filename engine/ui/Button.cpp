@@ -35,7 +35,7 @@ Selectable::Selectable(const Selectable& other)
       disabledColor(other.disabledColor), fadeDuration(other.fadeDuration) {}
 
 bool Selectable::IsInteractable() const {
-    return interactable && gameObject() && IsActiveAndEnabled() && ComputeGroupState(*gameObject()).interactable;
+    return interactable && gameObject() && IsActiveAndEnabled() && groups_.Get(*gameObject()).interactable;
 }
 
 Graphic* Selectable::TargetGraphic() const {

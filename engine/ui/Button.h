@@ -13,6 +13,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponent.h"
 
@@ -52,6 +53,8 @@ private:
 
     bool pressed_ = false;
     glm::vec4 tint_{1.0f};
+    // Asked for every frame (the tint, a button's look), seldom changed.
+    mutable KeptGroupState groups_;
 };
 
 class Button final : public Selectable {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -74,7 +76,10 @@ void Canvas::Inspect(nlohmann::json& out) const {
 
 // ==== Groups ==================================================================================
 
-GroupState ComputeGroupState(const GameObject& object) {
+namespace {
+// The walk behind ComputeGroupState; `fold` sees each group as it is folded in.
+template <class F>
+GroupState FoldGroups(const GameObject& object, F&& fold) {
     GroupState s;
     for (const GameObject* o = &object; o; o = o->Parent()) {
         bool stop = false;
@@ -85,6 +90,7 @@ GroupState ComputeGroupState(const GameObject& object) {
             if (!u || !(u->UiRoles() & ui_role::kGroup)) continue;
             if (!c->IsAlive() || !c->Enabled()) continue;
             const auto* g = static_cast<const CanvasGroup*>(u);
+            fold(*g);
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable;
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
@@ -93,6 +99,41 @@ GroupState ComputeGroupState(const GameObject& object) {
         if (stop) break;
     }
     return s;
+}
+}  // namespace
+
+GroupState ComputeGroupState(const GameObject& object) {
+    return FoldGroups(object, [](const CanvasGroup&) {});
+}
+
+bool KeptGroupState::StillHolds(const GameObject& object) const {
+    // The object and its parents first: only while they are unchanged are the folded groups
+    // still alive and still the ones on the way up.
+    if (at_ == 0 || object_ != &object || !object.UnchangedSince(at_)) return false;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Folded& f = folded_[i];
+        const CanvasGroup& g = *f.group;
+        if (std::memcmp(&g.alpha, &f.alpha, sizeof f.alpha) != 0 || g.interactable != f.interactable ||
+            g.blocksRaycasts != f.blocksRaycasts || g.ignoreParentGroups != f.ignoreParentGroups)
+            return false;
+    }
+    return true;
+}
+
+GroupState KeptGroupState::Get(const GameObject& object) {
+    if (!FrameCaches::Enabled()) return ComputeGroupState(object);
+    if (StillHolds(object)) return state_;
+    std::size_t count = 0;
+    const GroupState state = FoldGroups(object, [&](const CanvasGroup& g) {
+        if (count < kMaxFolded) folded_[count] = {&g, g.alpha, g.interactable, g.blocksRaycasts, g.ignoreParentGroups};
+        ++count;
+    });
+    const bool keep = count <= kMaxFolded;
+    at_ = keep ? GameObject::UiChangeCount() : 0;
+    object_ = &object;
+    count_ = keep ? count : 0;
+    state_ = state;
+    return state;
 }
 
 float CanvasGroup::EffectiveAlpha() const { return gameObject() ? ComputeGroupState(*gameObject()).alpha : alpha; }

@@ -27,6 +27,8 @@
 // Contents: Canvas; CanvasGroup; GroupState / ComputeGroupState.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
@@ -101,5 +103,31 @@ struct GroupState {
 };
 // The groups' combined effect at `object` (its own groups and those above it).
 GroupState ComputeGroupState(const GameObject& object);
+
+// ComputeGroupState for one asker that asks every frame (a control), kept from the last time:
+// while neither the object nor one above it changed (GameObject::UnchangedSince: groups added,
+// destroyed, enabled or disabled, parents changed) and every group it folded in still has the
+// same fields (plain fields, so they are compared), the walk would fold the same values in the
+// same order. Off with the frame caches.
+class KeptGroupState {
+public:
+    GroupState Get(const GameObject& object);
+
+private:
+    struct Folded {
+        const CanvasGroup* group;
+        float alpha;
+        bool interactable, blocksRaycasts, ignoreParentGroups;
+    };
+    static constexpr std::size_t kMaxFolded = 4;  // more groups than this are not kept
+
+    bool StillHolds(const GameObject& object) const;
+
+    std::uint64_t at_ = 0;  // the change count it was worked out at; 0: none kept
+    const GameObject* object_ = nullptr;
+    std::size_t count_ = 0;
+    Folded folded_[kMaxFolded]{};
+    GroupState state_;
+};
 
 }  // namespace engine

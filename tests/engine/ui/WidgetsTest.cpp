@@ -1,9 +1,14 @@
 // Groups, buttons' tints, toggles, scroll views and the joystick, driven through the pointer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "UiTestSupport.h"
+#include "engine/core/FrameCaches.h"
+#include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/ScrollRect.h"
@@ -57,6 +62,60 @@ TEST_F(WidgetsTest, GroupsMultiplyAlphaAndGateInteractionDownTheHierarchy) {
     button->gameObject()->SetActive(false);
     pageGroup->interactable = panelGroup->interactable = true;
     EXPECT_FALSE(button->IsInteractable());
+}
+
+// A control keeps its groups' state while nothing on its way up changed. After seeded edits of
+// everything the walk reads (each group's fields, groups added, destroyed, enabled and disabled,
+// parents changed; moves and activity, which it does not read, in between), the kept state must
+// be, bit for bit, the state worked out afresh, also with more groups above than are kept.
+TEST_F(WidgetsTest, KeptGroupStatesAreTheStatesWorkedOutAfresh) {
+    auto* canvas = MakeCanvas();
+    std::vector<engine::GameObject*> nodes{canvas->gameObject()};
+    for (int i = 0; i < 8; ++i)
+        nodes.push_back(MakeImage("n" + std::to_string(i), nodes[static_cast<std::size_t>(i / 2)]->GetComponent<engine::RectTransform>(),
+                                  {0.5f, 0.5f}, {100, 100})
+                            ->gameObject());
+    std::vector<engine::Button*> buttons;
+    for (engine::GameObject* n : nodes) buttons.push_back(n->AddComponent<engine::Button>());
+    std::vector<engine::KeptGroupState> kept(nodes.size());
+    auto groupOf = [](engine::GameObject* o) { return o->GetComponent<engine::CanvasGroup>(); };
+    engine::Random::Seed(4242);
+    for (int step = 0; step < 600; ++step) {
+        const std::size_t i = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(nodes.size())));
+        engine::GameObject* o = nodes[i];
+        const float b = engine::Random::Range(0.0f, 1.0f);
+        const int op = engine::Random::Range(0, 10);
+        engine::CanvasGroup* g = groupOf(o);
+        switch (op) {
+            case 0: o->AddComponent<engine::CanvasGroup>()->alpha = b; break;
+            case 1: if (g) engine::Destroy(g); break;
+            case 2: if (g) g->SetEnabled(!g->Enabled()); break;
+            case 3: if (g) g->alpha = b * 1.2f; break;
+            case 4: if (g) g->interactable = !g->interactable; break;
+            case 5: if (g) g->blocksRaycasts = !g->blocksRaycasts; break;
+            case 6: if (g) g->ignoreParentGroups = !g->ignoreParentGroups; break;
+            case 7: {
+                engine::GameObject* to = nodes[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(nodes.size())))];
+                if (i != 0 && to != o && !to->IsChildOf(o)) o->SetParent(to, b < 0.5f);
+                break;
+            }
+            case 8: if (i != 0) o->SetActive(!o->ActiveSelf()); break;
+            default: o->transform().SetLocalPosition({b * 10.0f, 0, 0}); break;
+        }
+        if (step % 7 == 0) Frames(1);  // destroyed groups go
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            for (int read = 0; read < 2; ++read) {  // the second read is the kept one
+                const engine::GroupState s = kept[k].Get(*nodes[k]);
+                const bool interactable = buttons[k]->IsInteractable();
+                engine::ScopedFrameCachesOff off;
+                const engine::GroupState fresh = engine::ComputeGroupState(*nodes[k]);
+                ASSERT_EQ(std::memcmp(&s.alpha, &fresh.alpha, sizeof s.alpha), 0) << "step " << step << " (edit " << op << "), node " << k;
+                ASSERT_EQ(s.interactable, fresh.interactable) << "step " << step << " (edit " << op << "), node " << k;
+                ASSERT_EQ(s.blocksRaycasts, fresh.blocksRaycasts) << "step " << step << " (edit " << op << "), node " << k;
+                ASSERT_EQ(interactable, buttons[k]->IsInteractable()) << "step " << step << " (edit " << op << "), node " << k;
+            }
+        }
+    }
 }
 
 TEST_F(WidgetsTest, ButtonTintFadesToPressedAndDisabledColours) {

@@ -1,5 +1,6 @@
 #include "game/screens/UIManger.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,72 @@
 namespace game {
 
 // ---- Page ------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<Page*>& LivePages() {
+    static std::vector<Page*> pages;
+    return pages;
+}
+
+// The child of `ancestor` that `object` lies under (or is), and how many steps up that is.
+int StepsUp(const engine::GameObject* object, const engine::GameObject* ancestor) {
+    int steps = 0;
+    for (; object && object != ancestor; object = object->Parent()) ++steps;
+    return steps;
+}
+
+std::size_t ChildIndex(const engine::GameObject& parent, const engine::GameObject* child) {
+    std::size_t i = 0;
+    while (i < parent.ChildCount() && parent.Child(i) != child) ++i;
+    return i;
+}
+
+std::size_t ComponentIndex(const engine::GameObject& object, const engine::Component* component) {
+    std::size_t i = 0;
+    while (i < object.ComponentCount() && object.ComponentAt(i) != component) ++i;
+    return i;
+}
+
+// Whether a walk of the tree from `root` (each object's components, then its children in order)
+// meets `a` before `b`; both lie below `root`.
+bool WalkMeetsFirst(const Page* a, const Page* b, const engine::GameObject* root) {
+    const engine::GameObject* x = a->gameObject();
+    const engine::GameObject* y = b->gameObject();
+    if (x == y) return ComponentIndex(*x, a) < ComponentIndex(*x, b);
+    int dx = StepsUp(x, root), dy = StepsUp(y, root);
+    // An object's own components come before everything below it.
+    for (; dx > dy; --dx) {
+        if (x->Parent() == y) return false;
+        x = x->Parent();
+    }
+    for (; dy > dx; --dy) {
+        if (y->Parent() == x) return true;
+        y = y->Parent();
+    }
+    while (x->Parent() != y->Parent()) {
+        x = x->Parent();
+        y = y->Parent();
+    }
+    return ChildIndex(*x->Parent(), x) < ChildIndex(*y->Parent(), y);
+}
+
+}  // namespace
+
+Page::Page() { LivePages().push_back(this); }
+
+Page::Page(const Page& other)
+    : Component(other), uiManager(other.uiManager), canvasGroup(other.canvasGroup), fadeTweener(other.fadeTweener) {
+    LivePages().push_back(this);
+}
+
+Page::~Page() {
+    std::vector<Page*>& pages = LivePages();
+    if (auto it = std::find(pages.begin(), pages.end(), this); it != pages.end()) {
+        *it = pages.back();
+        pages.pop_back();
+    }
+}
 
 void Page::Setup(UIManger* manager) {
     uiManager = manager;
@@ -95,7 +162,7 @@ PageBoss* UIManger::GetPageBoss() const { return pageBoss.Get(); }
 void UIManger::Awake() {
     canvasRectTransform = gameObject()->GetComponent<engine::RectTransform>();
     std::vector<Page*> pages;
-    gameObject()->GetComponentsInChildren(pages, true);
+    CollectPages(pages);
     for (Page* page : pages) page->Setup(this);
     // The ads manager shows this level's notice before an interstitial.
     AdsManager::SetInterstitialAdPopupLookup([](LevelManager& level) -> engine::GameObject* {
@@ -135,10 +202,23 @@ void UIManger::CloseAllPages() {
     // a list of its own.
     std::vector<Page*> pages = std::move(pageScratch_);
     pages.clear();
-    gameObject()->GetComponentsInChildren(pages, true);
+    CollectPages(pages);
     for (Page* page : pages) page->Close();
     pages.clear();
     pageScratch_ = std::move(pages);
+}
+
+void UIManger::CollectPages(std::vector<Page*>& out) const {
+    const engine::GameObject* root = gameObject();
+    const std::size_t first = out.size();
+    for (Page* page : LivePages()) {
+        if (!page->IsAlive()) continue;
+        const engine::GameObject* object = page->gameObject();
+        while (object && object != root && object->IsAlive()) object = object->Parent();
+        if (object == root) out.push_back(page);
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [root](const Page* a, const Page* b) { return WalkMeetsFirst(a, b, root); });
 }
 
 ToolBadge* UIManger::SpawnToolView(Tool& tool) {

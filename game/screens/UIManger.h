@@ -34,6 +34,13 @@ class Page : public engine::Component {
 public:
     static constexpr float kFadeDuration = 0.25f;
 
+    // Every page is on a process-wide list while it exists (copies made by Instantiate too), so
+    // the manager finds its pages without walking the whole screen tree.
+    Page();
+    Page(const Page& other);
+    Page& operator=(const Page&) = delete;
+    ~Page() override;
+
     // Stores the manager and finds the page's group fade on the same object (adds one if missing).
     void Setup(UIManger* manager);
     virtual void Open();
@@ -83,6 +90,9 @@ public:
     void SpawnStackOfMoneys() override;
     // Closes every page below the canvas root, inactive ones included, in hierarchy order.
     void CloseAllPages() override;
+    // Appends those pages to `out` in that order: the ones a walk of the tree below the root would
+    // find (through living objects, on living components), found from the list of pages instead.
+    void CollectPages(std::vector<Page*>& out) const;
     // A bonus level: only while the bonus page's countdown runs; any other level: always.
     bool PlayAreaTakesTaps() const override;
 

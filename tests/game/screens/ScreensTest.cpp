@@ -7,6 +7,7 @@
 
 #include "content/mining/LevelScene.h"
 #include "content/screens/LevelScreens.h"
+#include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -262,6 +263,75 @@ TEST_F(Screens, TheUpgradeOfferGoesToAMinerBelowTheBestAndUpgradesItForAnAd) {
     game.Seconds(20.0);  // the ad's countdown
     EXPECT_EQ(game.Slot(0).Level(), 4) << log.All();
     EXPECT_EQ(TextAt("UI/HUD/ToolBadges/ToolBadgeSlot1/Level"), "Lvl 4");
+}
+
+// A page class the game does not have: the manager finds any kind of page.
+class TestPage final : public game::Page {};
+
+using ScreenPages = testsupport::EngineTest;
+
+// The manager's pages come from the list of pages, not from a walk of its tree; after any edit of
+// the tree (objects and pages added, copied, moved in and out, deactivated, destroyed, both before
+// and after the end of the frame) they are the pages a walk finds, in the walk's order.
+TEST_F(ScreenPages, TheManagersPagesAreThePagesAWalkOfItsTreeFinds) {
+    engine::GameObject* root = engine::GameObject::Create("UI");
+    auto* ui = root->AddComponent<game::UIManger>();
+    engine::GameObject* outside = engine::GameObject::Create("Elsewhere");
+    std::vector<engine::Ref<engine::GameObject>> objects{root, outside};
+    engine::Random::Seed(41);
+    auto any = [&]() -> engine::GameObject* {
+        for (int tries = 0; tries < 8; ++tries)
+            if (engine::GameObject* o = objects[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())))].Get())
+                return o;
+        return root;
+    };
+    auto below = [](const engine::GameObject* o, const engine::GameObject* top) {
+        for (; o; o = o->Parent())
+            if (o == top) return true;
+        return false;
+    };
+    int found = 0;
+    for (int step = 0; step < 600; ++step) {
+        engine::GameObject* target = any();
+        switch (engine::Random::Range(0, 10)) {
+            case 0:
+            case 1: {
+                engine::GameObject* child = engine::GameObject::Create("Object");
+                child->SetParent(target, false);
+                objects.emplace_back(child);
+                break;
+            }
+            case 2: target->AddComponent<game::Page>(); break;
+            case 3: target->AddComponent<game::PageGameplay>(); break;
+            case 4: target->AddComponent<TestPage>(); break;
+            case 5:
+                if (target != root && target != outside) {
+                    engine::GameObject* parent = any();
+                    if (!below(parent, target)) target->SetParent(parent, false);
+                }
+                break;
+            case 6:
+                if (target != root && target != outside) objects.emplace_back(engine::Instantiate(target, any()));
+                break;
+            case 7:
+                if (target != root && target != outside) target->SetActive(!target->ActiveSelf());
+                break;
+            case 8:
+                if (target != root && target != outside && engine::Random::Range(0, 2)) {
+                    engine::Destroy(target);
+                } else if (auto* page = target->GetComponent<game::Page>()) {
+                    engine::Destroy(page);
+                }
+                break;
+            default: Frames(1); break;
+        }
+        std::vector<game::Page*> walked, listed;
+        root->GetComponentsInChildren(walked, true);
+        ui->CollectPages(listed);
+        ASSERT_EQ(listed, walked) << "at step " << step;
+        found += static_cast<int>(walked.size());
+    }
+    EXPECT_GT(found, 600 * 4) << "the tree held pages most of the time";
 }
 
 }  // namespace

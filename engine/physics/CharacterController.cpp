@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -56,6 +57,15 @@ CollisionFlags CharacterController::Move(glm::vec3 delta) {
     glm::vec3 position = start;
     CollisionFlags flags = CollisionFlags::None;
     if (IsRegistered() || PhysicsWorld::Current()) {
+        // Nothing moves or changes until the move is made: the solid colliders are gathered once
+        // for every test of its sub-steps.
+        static std::vector<PhysicsWorld::Solid> gathered;  // reused: a move allocates nothing
+        const PhysicsWorld* world = PhysicsWorld::Current();
+        solids_ = nullptr;
+        if (world && FrameCaches::Enabled()) {
+            world->GatherSolids(gameObject(), gathered);
+            solids_ = &gathered;
+        }
         for (int i = 0; i < steps; ++i) {
             const glm::vec3 before = position;
             CollisionFlags met = CollisionFlags::None;
@@ -66,6 +76,7 @@ CollisionFlags CharacterController::Move(glm::vec3 delta) {
             if (met != CollisionFlags::None) ClimbStep(base, start, before, step, std::isnan(floorY_) ? before.y : floorY_, position, met);
             flags = flags | met;
         }
+        solids_ = nullptr;
     } else {
         position += delta;
     }
@@ -91,7 +102,7 @@ void CharacterController::ClimbStep(const WorldShape& base, glm::vec3 origin, gl
     auto isFree = [&](glm::vec3 at) {
         WorldShape shape = base;
         Translate(shape, at - origin);
-        const std::size_t count = world->ComputePenetrations(shape, gameObject(), hits, std::size(hits));
+        const std::size_t count = Penetrations(*world, shape, hits, std::size(hits));
         for (std::size_t i = 0; i < count; ++i)
             if (hits[i].depth > skinWidth * 0.5f) return false;
         return true;
@@ -124,7 +135,7 @@ void CharacterController::Depenetrate(const WorldShape& base, glm::vec3 origin, 
     for (int push = 0; push < kMaxPushes; ++push) {
         WorldShape shape = base;
         Translate(shape, position - origin);
-        const std::size_t count = world->ComputePenetrations(shape, gameObject(), hits, std::size(hits));
+        const std::size_t count = Penetrations(*world, shape, hits, std::size(hits));
         const PhysicsWorld::Penetration* deepest = nullptr;
         for (std::size_t i = 0; i < count; ++i) {
             const auto& h = hits[i];
@@ -142,6 +153,12 @@ void CharacterController::Depenetrate(const WorldShape& base, glm::vec3 origin, 
         // it twice.
         position += deepest->normal * (deepest->depth + skinWidth);
     }
+}
+
+std::size_t CharacterController::Penetrations(const PhysicsWorld& world, const WorldShape& shape,
+                                              PhysicsWorld::Penetration* out, std::size_t capacity) const {
+    if (solids_) return world.ComputePenetrations(*solids_, shape, gameObject(), out, capacity);
+    return world.ComputePenetrations(shape, gameObject(), out, capacity);
 }
 
 void CharacterController::Inspect(nlohmann::json& out) const {

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -64,6 +66,11 @@ private:
     // stepOffset when that gets further, updating `position` and `flags`.
     void ClimbStep(const physics_detail::WorldShape& base, glm::vec3 origin, glm::vec3 before, glm::vec3 step,
                    float floorY, glm::vec3& position, CollisionFlags& flags) const;
+    // The solid colliders `shape` overlaps, with their pushes (see PhysicsWorld::ComputePenetrations).
+    std::size_t Penetrations(const PhysicsWorld& world, const physics_detail::WorldShape& shape,
+                             PhysicsWorld::Penetration* out, std::size_t capacity) const;
+    // During a move: the solid colliders gathered for its tests; null otherwise.
+    const std::vector<PhysicsWorld::Solid>* solids_ = nullptr;
     CollisionFlags flags_ = CollisionFlags::None;
     glm::vec3 velocity_{0.0f};
     float floorY_ = std::numeric_limits<float>::quiet_NaN();  // height last stood at on ground

@@ -725,21 +725,56 @@ std::size_t PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vec
     return out.size();
 }
 
+namespace {
+
+// One collider of a penetration test, past the filters: writes the push when `shape` overlaps it.
+bool Penetrates(const WorldShape& shape, const Aabb& box, Collider& c, const Aabb& otherBox, const WorldShape& other,
+                const GameObject* ignored, PhysicsWorld::Penetration& out) {
+    if (!box.Overlaps(otherBox)) return false;
+    glm::vec3 n;
+    float depth;
+    if (!physics_detail::ComputePenetration(shape, other, n, depth)) return false;
+    if (ignored && c.gameObject()->IsChildOf(ignored)) return false;
+    out = {&c, n, depth};
+    return true;
+}
+
+// A solid collider a penetration test looks at.
+bool Meets(const Collider* c, const GameObject* ignored) {
+    return c && c->IsAlive() && !c->isTrigger && !(ignored && c->gameObject() == ignored);
+}
+
+}  // namespace
+
 std::size_t PhysicsWorld::ComputePenetrations(const WorldShape& shape, const GameObject* ignored, Penetration* out,
                                               std::size_t capacity, bool (*skip)(const Collider&)) const {
     const Aabb box = physics_detail::ShapeAabb(shape);
     std::size_t count = 0;
     for (Collider* c : colliders_) {
         if (count == capacity) break;
-        if (!c || !c->IsAlive() || c->isTrigger || (ignored && c->gameObject() == ignored)) continue;
-        if (skip && skip(*c)) continue;
+        if (!Meets(c, ignored) || (skip && skip(*c))) continue;
         const Collider::KeptShape& other = c->Kept();
-        if (!box.Overlaps(other.aabb)) continue;
-        glm::vec3 n;
-        float depth;
-        if (!physics_detail::ComputePenetration(shape, other.shape, n, depth)) continue;
-        if (ignored && c->gameObject()->IsChildOf(ignored)) continue;
-        out[count++] = {c, n, depth};
+        if (Penetrates(shape, box, *c, other.aabb, other.shape, ignored, out[count])) ++count;
+    }
+    return count;
+}
+
+void PhysicsWorld::GatherSolids(const GameObject* ignored, std::vector<Solid>& out) const {
+    out.clear();
+    for (Collider* c : colliders_) {
+        if (!Meets(c, ignored)) continue;
+        const Collider::KeptShape& kept = c->Kept();
+        out.push_back({c, &kept.aabb, &kept.shape});
+    }
+}
+
+std::size_t PhysicsWorld::ComputePenetrations(const std::vector<Solid>& solids, const WorldShape& shape,
+                                              const GameObject* ignored, Penetration* out, std::size_t capacity) const {
+    const Aabb box = physics_detail::ShapeAabb(shape);
+    std::size_t count = 0;
+    for (const Solid& s : solids) {
+        if (count == capacity) break;
+        if (Penetrates(shape, box, *s.collider, *s.aabb, *s.shape, ignored, out[count])) ++count;
     }
     return count;
 }

@@ -87,6 +87,18 @@ public:
     // The same, passing over the colliders `skip` names (they take no place in `out`).
     std::size_t ComputePenetrations(const physics_detail::WorldShape& shape, const GameObject* ignore,
                                     Penetration* out, std::size_t capacity, bool (*skip)(const Collider&)) const;
+    // For a run of such tests between which nothing moves or changes (the sub-steps of a
+    // character's move): the solid colliders not of `ignore`'s object, with their kept boxes and
+    // shapes, gathered once; the overload below then tests against them alone and finds what the
+    // plain call finds. Good until anything moves or changes.
+    struct Solid {
+        Collider* collider = nullptr;
+        const physics_detail::Aabb* aabb = nullptr;
+        const physics_detail::WorldShape* shape = nullptr;
+    };
+    void GatherSolids(const GameObject* ignore, std::vector<Solid>& out) const;
+    std::size_t ComputePenetrations(const std::vector<Solid>& solids, const physics_detail::WorldShape& shape,
+                                    const GameObject* ignore, Penetration* out, std::size_t capacity) const;
 
     std::size_t ColliderCount() const { return liveColliders_; }
     std::size_t BodyCount() const { return liveBodies_; }

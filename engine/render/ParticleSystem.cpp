@@ -6,6 +6,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/FrameCaches.h"
+
 namespace engine {
 
 namespace {
@@ -14,6 +16,13 @@ glm::quat RotationFromTo(glm::vec3 from, glm::vec3 to) {
     if (d < -0.999999f) return glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
     const glm::vec3 c = glm::cross(from, to);
     return glm::normalize(glm::quat(1.0f + d, c.x, c.y, c.z));
+}
+
+// A stepped particle's size and colour at its age.
+void Look(Particle& p, glm::vec2 sizeOverLife, glm::vec4 endColor) {
+    const float t = p.age / p.lifetime;
+    p.size = p.startSize * glm::mix(sizeOverLife.x, sizeOverLife.y, t);
+    p.color = p.startColor * glm::mix(glm::vec4(1.0f), endColor, t);
 }
 }  // namespace
 
@@ -45,22 +54,28 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() { count_ = 0; }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && count_ < static_cast<int>(particles_.size()); ++i) Spawn();
+    if (count <= 0 || count_ >= static_cast<int>(particles_.size())) return;
+    const Cone cone = BirthCone();  // once per burst: the settings cannot change during one
+    for (int i = 0; i < count && count_ < static_cast<int>(particles_.size()); ++i) Spawn(cone);
 }
 
-void ParticleSystem::Spawn() {
+ParticleSystem::Cone ParticleSystem::BirthCone() const {
+    const ParticleSettings& s = settings_;
+    const float spread = glm::radians(std::clamp(s.spreadAngle, 0.0f, 180.0f));
+    const glm::vec3 axis = glm::length(s.direction) > 1e-6f ? glm::normalize(s.direction) : glm::vec3(0, 1, 0);
+    // Rotates the +Y-based sample onto the axis.
+    return Cone{1.0f - std::cos(spread), RotationFromTo(glm::vec3(0.0f, 1.0f, 0.0f), axis)};
+}
+
+void ParticleSystem::Spawn(const Cone& cone) {
     Particle& p = particles_[static_cast<std::size_t>(count_++)];
     const ParticleSettings& s = settings_;
     // Direction: uniform over the spherical cap of the cone around the axis.
-    const float spread = glm::radians(std::clamp(s.spreadAngle, 0.0f, 180.0f));
-    const float cosTheta = 1.0f - Random01() * (1.0f - std::cos(spread));
+    const float cosTheta = 1.0f - Random01() * cone.capHeight;
     const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
     const float phi = Random01() * glm::two_pi<float>();
     const glm::vec3 local(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
-    const glm::vec3 axis = glm::length(s.direction) > 1e-6f ? glm::normalize(s.direction) : glm::vec3(0, 1, 0);
-    // Rotate the +Y-based sample onto the axis.
-    const glm::quat toAxis = RotationFromTo(glm::vec3(0.0f, 1.0f, 0.0f), axis);
-    const glm::vec3 dir = rotation_ * (toAxis * local);
+    const glm::vec3 dir = rotation_ * (cone.toAxis * local);
 
     glm::vec3 offset(0.0f);
     if (s.shapeRadius > 0.0f) {
@@ -102,6 +117,7 @@ void ParticleSystem::Update(float dt) {
         }
     }
     const float dragFactor = std::max(0.0f, 1.0f - s.drag * dt);
+    const bool looksNow = !FrameCaches::Enabled();
     for (int i = 0; i < count_;) {
         Particle& p = particles_[static_cast<std::size_t>(i)];
         p.age += dt;
@@ -113,11 +129,28 @@ void ParticleSystem::Update(float dt) {
         p.velocity = (p.velocity + s.gravity * dt) * dragFactor;
         p.position += p.velocity * dt;
         p.rotation += p.angularVelocity * dt;
-        const float t = p.age / p.lifetime;
-        p.size = p.startSize * glm::mix(s.sizeOverLife.x, s.sizeOverLife.y, t);
-        p.color = p.startColor * glm::mix(glm::vec4(1.0f), s.endColor, t);
+        if (looksNow) Look(p, s.sizeOverLife, s.endColor);
         ++i;
     }
+    // Every live particle was stepped just now, so one pair of settings serves them all.
+    looksPending_ = !looksNow;
+    pendingSizeOverLife_ = s.sizeOverLife;
+    pendingEndColor_ = s.endColor;
+}
+
+std::span<const Particle> ParticleSystem::Particles() const {
+    if (looksPending_) WorkOutLooks();
+    return {particles_.data(), static_cast<std::size_t>(count_)};
+}
+
+void ParticleSystem::WorkOutLooks() const {
+    // A particle born since the last Update (age still exactly 0: every step adds a positive
+    // time) has the looks Spawn gave it; the rest look as that Update would have made them.
+    for (int i = 0; i < count_; ++i) {
+        Particle& p = particles_[static_cast<std::size_t>(i)];
+        if (p.age > 0.0f) Look(p, pendingSizeOverLife_, pendingEndColor_);
+    }
+    looksPending_ = false;
 }
 
 }  // namespace engine

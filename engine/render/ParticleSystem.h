@@ -86,16 +86,31 @@ public:
     bool IsEmitting() const { return emitting_; }
     bool IsAlive() const { return emitting_ || count_ > 0; }
     int Count() const { return count_; }
-    std::span<const Particle> Particles() const { return {particles_.data(), static_cast<std::size_t>(count_)}; }
+    // The live particles. Their size and colour follow from their age, so Update leaves those to
+    // the first read after it (headless, nobody reads them); the frame caches off, Update works
+    // them out itself.
+    std::span<const Particle> Particles() const;
 
 private:
+    // What every particle of one burst is born with that follows from the settings alone.
+    struct Cone {
+        float capHeight;     // 1 - cos(spread)
+        glm::quat toAxis;    // from +Y onto the normalised direction
+    };
+    Cone BirthCone() const;
     float Random01();
     float RandomRange(glm::vec2 range) { return range.x + (range.y - range.x) * Random01(); }
-    void Spawn();
+    void Spawn(const Cone& cone);
+    void WorkOutLooks() const;
 
     ParticleSettings settings_;
-    std::vector<Particle> particles_;
+    mutable std::vector<Particle> particles_;
     int count_ = 0;
+    // Size and colour of the particles Update stepped are not worked out yet; they will be from
+    // the settings that Update had (the settings may be edited since).
+    mutable bool looksPending_ = false;
+    glm::vec2 pendingSizeOverLife_{1.0f, 0.0f};
+    glm::vec4 pendingEndColor_{1.0f};
     glm::vec3 position_{0.0f};
     glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     bool emitting_ = false;

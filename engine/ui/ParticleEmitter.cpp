@@ -47,11 +47,13 @@ void ParticleEmitter::OnEnable() { Emitters().Add(this); }
 void ParticleEmitter::OnDisable() { Emitters().Remove(this); }
 
 void ParticleEmitter::Update() {
-    if (!Engine::Exists()) return;
-    Engine& e = Engine::Current();
     // An idle system (not emitting, no particle) has nothing to step, and its position is read
     // only as the birth place of new particles, which Play and Emit bring up to date first.
-    if (system_.IsAlive() || !FrameCaches::Enabled()) {
+    const bool step = system_.IsAlive() || !FrameCaches::Enabled();
+    if (!step && !(destroyWhenDone && played_)) return;  // most emitters, most frames
+    if (!Engine::Exists()) return;
+    if (step) {
+        Engine& e = Engine::Current();
         FollowTransform();
         system_.Update(useUnscaledTime ? e.UnscaledDeltaTime() : e.DeltaTime());
     }

@@ -1,8 +1,14 @@
-// The CPU particle system: bursts, rates, lifetime, pool limit and determinism.
+// The CPU particle system: bursts, rates, lifetime, pool limit, determinism, and looks worked out
+// on reading that are the looks worked out at every step.
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/FrameCaches.h"
+#include "engine/core/Random.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace {
@@ -114,6 +120,59 @@ TEST(ParticleSystem, ConeKeepsDirectionsWithinTheSpread) {
     ParticleSystem p(s);
     p.Play();
     for (const Particle& q : p.Particles()) EXPECT_GT(q.velocity.x, std::cos(glm::radians(20.0f)) - 1e-4f);
+}
+
+// Seeded plays, bursts, steps, reads and edits of the looks' settings between them; every read
+// gives every particle bit for bit (size and colour included).
+std::vector<std::string> Reads(std::uint64_t seed) {
+    ParticleSettings s = Burst(5);
+    s.maxParticles = 48;
+    s.emissionRate = 15.0f;
+    s.duration = 0.4f;
+    s.lifetime = {0.2f, 0.9f};
+    s.startSize = {0.1f, 0.4f};
+    s.startColorAlt = {0.2f, 0.5f, 1.0f, 0.8f};
+    ParticleSystem p(s);
+    Random::Seed(seed);
+    std::vector<std::string> reads;
+    for (int step = 0; step < 600; ++step) {
+        if (Random::Range(0, 2) == 0) p.Update(Random::Range(0.01f, 0.05f));
+        // Then a few changes, often several steps and edits before a read.
+        for (int n = Random::Range(0, 3); n > 0; --n) {
+            switch (Random::Range(0, 6)) {
+                case 0: p.Play(); break;
+                case 1: p.Emit(Random::Range(1, 5)); break;
+                case 2: p.EditSettings().sizeOverLife = {Random::Range(0.0f, 2.0f), Random::Range(-1.0f, 2.0f)}; break;
+                case 3: p.EditSettings().endColor = {Random::Value(), Random::Value(), Random::Value(), Random::Value()}; break;
+                case 4: p.Stop(Random::Range(0, 2) == 0); break;
+                default: p.EditSettings().sizeOverLife.x = -0.0f; break;  // newborns -0 wide, mixed +0
+            }
+        }
+        if (Random::Range(0, 3) != 0) continue;
+        std::string line = std::to_string(p.Count());
+        for (const Particle& q : p.Particles()) line.append(reinterpret_cast<const char*>(&q), sizeof q);
+        reads.push_back(std::move(line));
+    }
+    return reads;
+}
+
+TEST(ParticleSystem, LooksWorkedOutOnReadingAreTheLooksOfEveryStep) {
+    static_assert(sizeof(Particle) == 20 * sizeof(float), "no padding: particles compare as bytes");
+    for (std::uint64_t seed : {5u, 23u, 71u}) {
+        const std::vector<std::string> onReading = Reads(seed);
+        std::vector<std::string> everyStep;
+        {
+            ScopedFrameCachesOff off;
+            everyStep = Reads(seed);
+        }
+        ASSERT_EQ(onReading.size(), everyStep.size());
+        int withParticles = 0;
+        for (std::size_t i = 0; i < onReading.size(); ++i) {
+            ASSERT_EQ(onReading[i], everyStep[i]) << "seed " << seed << ", read " << i;
+            withParticles += onReading[i][0] != '0';
+        }
+        EXPECT_GT(withParticles, 40) << "seed " << seed;
+    }
 }
 
 TEST(ParticleSystem, IgnoresBadTimeSteps) {

@@ -106,6 +106,10 @@ public:
     T* Get() {
         return Is<T>() ? std::launder(reinterpret_cast<T*>(storage_)) : nullptr;
     }
+    template <class... Ts>
+    bool IsOneOf() const {
+        return (Is<Ts>() || ...);
+    }
     bool IsEmpty() const { return tag_ == 0; }
 
     // Calls `f` with the held body (nothing when empty).

@@ -521,7 +521,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
             ++slotSteps_;
             try {
                 const float dt = s.clock == TweenClock::Real ? unscaled : scaled;
-                if (!StepPlainFloat(entry.index, s, dt)) StepRoot(entry.index, dt);
+                if (!StepPlainValue(entry.index, s, dt)) StepRoot(entry.index, dt);
                 Arm(entry.index);
             } catch (const std::exception& e) {
                 LogThrown(e.what());
@@ -627,12 +627,12 @@ void TweenManager::FinishArmedJoint(Entry entry, float amount) {
 
 void TweenManager::Arm(std::uint32_t index) {
     const Slot& s = At(index);
-    if (!s.live || s.parent != kNoSlot || !s.started || s.complete || s.paused || s.busy || s.rewindDue ||
+    // The kind first: most slots stepped the general way are not float tweens.
+    const auto* plain = const_cast<Slot&>(s).body.Get<ValueBody<float>>();
+    if (!plain || !s.live || s.parent != kNoSlot || !s.started || s.complete || s.paused || s.busy || s.rewindDue ||
         s.delayLeft > 0.f || s.pending != PendingOp::None || !(s.duration > kInstant) ||
         (s.callbacks & tween_detail::kOnUpdate))
         return;
-    const auto* plain = const_cast<Slot&>(s).body.Get<ValueBody<float>>();
-    if (!plain) return;
     HotFloat& h = Hot(index);
     const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
     const float change = (plain->to - plain->from) * k;  // as WriteValue adds it
@@ -669,20 +669,20 @@ void TweenManager::Disarm(std::uint32_t index) {
     if (index == hotCurrent_) s.busy = true;
 }
 
-// The usual frame of the usual tween: a float somewhere inside its current loop, no delay, no
+// The usual frame of the usual tween: a value somewhere inside its current loop, no delay, no
 // joint to handle. Does what StepRoot, MoveInner and Apply would, in the same order, without
 // the calls; false (nothing done) for every other case.
-[[gnu::always_inline]] inline bool TweenManager::StepPlainFloat(std::uint32_t index, Slot& s, float dt) {
+[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(std::uint32_t index, Slot& s, float dt) {
     if (s.delayLeft > 0.f || !s.started || s.rewindDue || !(s.duration > kInstant) || !(dt > 0.f) ||
         !(dt < s.duration - s.local - kReach))
         return false;
-    auto* plain = s.body.Get<ValueBody<float>>();
-    if (!plain) return false;
+    if (!s.body.IsOneOf<ValueBody<float>, ValueBody<glm::vec2>, ValueBody<glm::vec3>, ValueBody<glm::vec4>,
+                        ValueBody<glm::quat>>())
+        return false;
     RootScope root(*this, index);
     s.busy = true;
     s.local += dt;
-    const float e = Evaluate(s.ease, InnerTime(s, s.local) / s.duration, s.overshoot, s.period);
-    WriteValue(*plain, Hot(index).set, s.snapping, e, s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f);
+    WriteIfValue(index, s, Evaluate(s.ease, InnerTime(s, s.local) / s.duration, s.overshoot, s.period));
     if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return true;
     s.busy = false;
     if (s.pending != PendingOp::None) RunPending(index);
@@ -730,8 +730,15 @@ void TweenManager::RunPending(std::uint32_t index) {
     }
 }
 
-bool TweenManager::Fire(Slot& s, tween_detail::CallbackBit which) {
-    if (silent_ == 0 && (s.callbacks & which)) {
+// Inline: most asks find no callback.
+[[gnu::always_inline]] inline bool TweenManager::Fire(Slot& s, tween_detail::CallbackBit which) {
+    if (silent_ == 0 && (s.callbacks & which)) [[unlikely]]
+        return Call(s, which);
+    return RootAlive();
+}
+
+bool TweenManager::Call(Slot& s, tween_detail::CallbackBit which) {
+    {
         Scope scope(*this);
         CallbackOf(s, which)();
     }
@@ -939,16 +946,29 @@ bool TweenManager::DriveBackward(const Child& child, float from, float to) {
     return Backward(child.index, target <= 0.f ? kInfinity : current - target);
 }
 
-bool TweenManager::Apply(std::uint32_t index, float t) {
-    Slot& s = At(index);
-    const float e = Evaluate(s.ease, t, s.overshoot, s.period);
+[[gnu::always_inline]] inline bool TweenManager::WriteIfValue(std::uint32_t index, Slot& s, float e) {
     const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
     if (auto* plain = s.body.Get<ValueBody<float>>()) {  // by far the most common kind
         WriteValue(*plain, Hot(index).set, s.snapping, e, k);
-        return RootAlive();
+        return true;
     }
+    bool wrote = false;
     s.body.Visit(Overloaded{
-                   [&]<class T>(ValueBody<T>& b) { WriteValue(b, SetterOf(index, b), s.snapping, e, k); },
+        [&]<class T>(ValueBody<T>& b) {
+            WriteValue(b, SetterOf(index, b), s.snapping, e, k);
+            wrote = true;
+        },
+        [](auto&) {},
+    });
+    return wrote;
+}
+
+bool TweenManager::Apply(std::uint32_t index, float t) {
+    Slot& s = At(index);
+    const float e = Evaluate(s.ease, t, s.overshoot, s.period);
+    if (WriteIfValue(index, s, e)) return RootAlive();
+    const float k = s.loopType == LoopType::Incremental ? static_cast<float>(s.loop) : 0.f;
+    s.body.Visit(Overloaded{
                    [&]<class T>(PunchBody<T>& b) {
                        const float p = std::clamp(e, 0.f, 1.f);
                        T offset(0.f);
@@ -1157,7 +1177,7 @@ void TweenManager::Release(std::uint32_t index) {
     // Everything left in the slot is plain state or empty: a fresh slot in its place costs no
     // more than the writes of its defaults.
     s.~Slot();
-    ::new (static_cast<void*>(&s)) Slot();
+    ::new (static_cast<void*>(&s)) Slot;
     s.generation = generation;
     const Setter<float> oldSet = std::move(Hot(index).set);
     Hot(index) = HotFloat{};

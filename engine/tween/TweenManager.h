@@ -164,7 +164,7 @@ private:
     // and made it busy): after a write inside a loop, and after the write at a loop's end.
     void FinishArmedStep(Entry entry);
     void FinishArmedJoint(Entry entry, float amount);
-    bool StepPlainFloat(std::uint32_t index, Slot& s, float dt);
+    bool StepPlainValue(std::uint32_t index, Slot& s, float dt);
     void StepRoot(std::uint32_t index, float dt);
     void RunPending(std::uint32_t index);
     bool Start(std::uint32_t index);
@@ -176,9 +176,14 @@ private:
     bool DriveForward(const tween_detail::Child& child, float from, float to, bool includeFrom);
     bool DriveBackward(const tween_detail::Child& child, float from, float to);
     bool Apply(std::uint32_t index, float inner);
+    // Writes a value tween's value at eased progress `e`; false (nothing done) for other kinds.
+    bool WriteIfValue(std::uint32_t index, Slot& s, float e);
     bool Rewind(std::uint32_t index);       // back to the start, values included, silently
     bool RewindItems(std::uint32_t index);  // a sequence's items only (a loop restarting)
+    // Calls the callback if the slot has it (and callbacks are not silenced); false once the
+    // top-level tween being driven is dead.
     bool Fire(Slot& s, tween_detail::CallbackBit which);
+    bool Call(Slot& s, tween_detail::CallbackBit which);  // Fire's call, out of line
     bool RootAlive() const;
     bool LinkDead(const Slot& s) const;
     // Kills the tween (with its kill callback) when its linked object is gone; true if it did.

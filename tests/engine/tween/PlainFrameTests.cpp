@@ -258,4 +258,125 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 // clang-format on
 
+// A vector tween's frames go the slot's way, a float tween's mostly its record's (the first one's,
+// with an update callback, the slot's too); written component by component, both must come out the
+// same: every value (hex floats, in order), the controls its setter asks for, where its update
+// callback comes and what the handles report after each frame.
+struct VectorCase {
+    const char* name;
+    Ease ease = Ease::OutQuad;
+    int loops = -1;
+    LoopType type = LoopType::Yoyo;
+    bool snapping = false;
+    bool relative = false;
+    Act inSetter = Act::None;
+    int atWrite = 23;
+};
+
+struct Component {
+    std::vector<std::string> writes;
+    int count = 0;
+    bool triggered = false;
+};
+
+// Plays one vec3 tween (`asVector`) or three float tweens, one per component, with the same
+// settings; each tween's setter asks for the case's control on its own write `atWrite`.
+std::vector<std::string> PlayComponents(const VectorCase& c, bool asVector) {
+    engine::Random::Seed(0xbeef);
+    engine::TweenManager m;
+    const glm::vec3 from(0.5f, -1.f, 2.f), to(3.f, 4.f, -2.25f);
+    Component parts[3];
+    std::vector<Tween> tweens;
+    auto act = [&](Tween t, Component& part) {
+        if (part.triggered || part.count != c.atWrite) return;
+        part.triggered = true;
+        switch (c.inSetter) {
+            case Act::Kill: t.Kill(); break;
+            case Act::Complete: t.Complete(); break;
+            case Act::Restart: t.Restart(); break;
+            case Act::Goto: t.Goto(0.3f, true); break;
+            case Act::Pause: t.Pause(); break;
+            case Act::ChangeLoops: t.SetLoops(7, LoopType::Restart); break;
+            case Act::Throw: throw std::runtime_error("setter failed");
+            default: break;
+        }
+    };
+    auto write = [&](int i, float v) {
+        parts[i].writes.push_back(Hex(v));
+        ++parts[i].count;
+    };
+    auto settle = [&](Tween t) {
+        t.SetEase(c.ease).SetLoops(c.loops, c.type).SetSnapping(c.snapping).SetRelative(c.relative);
+        tweens.push_back(t);
+    };
+    if (asVector) {
+        auto tween = std::make_shared<Tween>();
+        *tween = m.To([from] { return from; },
+                      [&, tween](glm::vec3 v) {
+                          for (int i = 0; i < 3; ++i) write(i, v[i]);
+                          act(*tween, parts[0]);
+                      },
+                      to, 0.25f);
+        settle(*tween);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            auto tween = std::make_shared<Tween>();
+            *tween = m.To([from, i] { return from[i]; },
+                          [&, tween, i](float v) {
+                              write(i, v);
+                              act(*tween, parts[i]);
+                          },
+                          to[i], 0.25f);
+            settle(*tween);
+        }
+    }
+    // The first tween's update callback shows where its controls land (after it, when deferred).
+    tweens.front().SetOnUpdate([&parts] { parts[0].writes.emplace_back("update"); });
+    std::vector<std::string> trace;
+    for (int frame = 0; frame < 240; ++frame) {
+        const int kind = engine::Random::Range(0, 20);
+        const float dt = kind == 0 ? 0.f : kind == 1 ? 0.6f : kind == 2 ? 1e-6f : engine::Random::Range(0.01f, 0.03f);
+        m.Step(dt, dt);
+        if (frame == 200) {
+            for (Tween& t : tweens) t.Play();
+        }
+        const Tween& t = tweens.front();
+        trace.push_back("frame " + std::to_string(frame) + " elapsed " + Hex(t.Elapsed()) + " loops " +
+                        std::to_string(t.CompletedLoops()) + (t.IsActive() ? " active" : "") +
+                        (t.IsPlaying() ? " playing" : "") + (t.IsComplete() ? " complete" : ""));
+    }
+    for (int i = 0; i < 3; ++i) {
+        trace.push_back("component " + std::to_string(i));
+        trace.insert(trace.end(), parts[i].writes.begin(), parts[i].writes.end());
+    }
+    return trace;
+}
+
+class VectorFrames : public TweenTest, public ::testing::WithParamInterface<VectorCase> {};
+
+TEST_P(VectorFrames, WriteWhatFloatTweensOfTheirComponentsWrite) {
+    const std::vector<std::string> vector = PlayComponents(GetParam(), true);
+    const std::vector<std::string> floats = PlayComponents(GetParam(), false);
+    ASSERT_GT(vector.size(), 300u);
+    EXPECT_EQ(vector, floats);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VectorFrames,
+    ::testing::Values(
+        VectorCase{.name = "EndlessYoyo"},
+        VectorCase{.name = "RestartLoopsRunOut", .ease = Ease::Linear, .loops = 9, .type = LoopType::Restart},
+        VectorCase{.name = "IncrementalLoops", .ease = Ease::InQuad, .loops = 12, .type = LoopType::Incremental},
+        VectorCase{.name = "SnappedElasticRelative", .ease = Ease::OutElastic, .snapping = true, .relative = true},
+        VectorCase{.name = "KillsItself", .inSetter = Act::Kill},
+        VectorCase{.name = "CompletesItself", .inSetter = Act::Complete},
+        VectorCase{.name = "RestartsItself", .loops = 4, .type = LoopType::Restart, .inSetter = Act::Restart},
+        VectorCase{.name = "GoesToATime", .inSetter = Act::Goto},
+        VectorCase{.name = "PausesItself", .inSetter = Act::Pause},
+        VectorCase{.name = "ChangesItsLoops", .inSetter = Act::ChangeLoops},
+        VectorCase{.name = "SetterThrows", .inSetter = Act::Throw}),
+    [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
+
 }  // namespace

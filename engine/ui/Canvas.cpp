@@ -33,12 +33,22 @@ float Canvas::ScaleFactor() const {
     return 1.0f;
 }
 
+namespace {
+glm::mat3 ToScreen(float scale, glm::vec2 screen) {
+    const glm::vec2 half = screen * 0.5f;
+    return glm::mat3(glm::vec3(scale, 0.0f, 0.0f), glm::vec3(0.0f, scale, 0.0f), glm::vec3(half, 1.0f));
+}
+}  // namespace
+
 glm::vec2 Canvas::Size() const { return glm::vec2(Screen::Size()) / ScaleFactor(); }
 
-glm::mat3 Canvas::CanvasToScreenMatrix() const {
+glm::mat3 Canvas::CanvasToScreenMatrix() const { return ToScreen(ScaleFactor(), glm::vec2(Screen::Size())); }
+
+void Canvas::Frame(glm::mat3& canvasToScreen, glm::vec2& size) const {
     const float s = ScaleFactor();
-    const glm::vec2 half = glm::vec2(Screen::Size()) * 0.5f;
-    return glm::mat3(glm::vec3(s, 0.0f, 0.0f), glm::vec3(0.0f, s, 0.0f), glm::vec3(half, 1.0f));
+    const glm::vec2 screen(Screen::Size());
+    canvasToScreen = ToScreen(s, screen);
+    size = screen / s;
 }
 
 bool Canvas::IsRootCanvas() const {

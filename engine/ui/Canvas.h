@@ -59,6 +59,8 @@ public:
     glm::vec2 Size() const;
     // Canvas space (origin at the centre) to screen pixels.
     glm::mat3 CanvasToScreenMatrix() const;
+    // Both of the above, from one look at the screen and the scale.
+    void Frame(glm::mat3& canvasToScreen, glm::vec2& size) const;
     bool IsRootCanvas() const;
 
     // Lays this canvas out now (fitters, layout groups, safe areas, Transform positions).

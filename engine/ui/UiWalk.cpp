@@ -32,8 +32,7 @@ glm::mat3 Local2D(const Transform& transform, glm::vec2 position) {
 
 NodeFrame RootFrame(const Canvas& canvas) {
     NodeFrame f;
-    f.toScreen = canvas.CanvasToScreenMatrix();
-    f.size = canvas.Size();
+    canvas.Frame(f.toScreen, f.size);
     f.pivot = glm::vec2(0.5f);
     return f;
 }
@@ -149,8 +148,8 @@ template <class F>
 void ForEachUi(const GameObject& object, F&& f) {
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (!c->IsAlive()) continue;
-        if (UiComponent* u = AsUi(c)) f(*u);
+        UiComponent* u = AsUi(c);  // the role before the handle table, as in FindUi
+        if (u && c->IsAlive()) f(*u);
     }
 }
 

@@ -34,9 +34,9 @@ template <class T>
 T* FindUi(const GameObject& object, std::uint32_t roles) {
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (!c->IsAlive()) continue;
+        // Role first: it is read from the component itself, liveness from the handle table.
         UiComponent* u = AsUi(c);
-        if (u && (u->UiRoles() & roles) == roles) return static_cast<T*>(u);
+        if (u && (u->UiRoles() & roles) == roles && c->IsAlive()) return static_cast<T*>(u);
     }
     return nullptr;
 }

@@ -1,6 +1,8 @@
 // Rectangles, canvas scaling, safe area and automatic layout.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "UiTestSupport.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
@@ -39,6 +41,13 @@ TEST_F(RectLayoutTest, CanvasKeepsTheReferenceAreaOnScreen) {
         EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y;
         EXPECT_NEAR(canvas->Size().x, c.size.x, 0.01f);
         EXPECT_NEAR(canvas->Size().y, c.size.y, 0.01f);
+        glm::mat3 toScreen;
+        glm::vec2 size;
+        canvas->Frame(toScreen, size);  // both at once, bit for bit the same
+        const glm::mat3 alone = canvas->CanvasToScreenMatrix();
+        const glm::vec2 sizeAlone = canvas->Size();
+        EXPECT_EQ(std::memcmp(&toScreen, &alone, sizeof alone), 0);
+        EXPECT_EQ(std::memcmp(&size, &sizeAlone, sizeof size), 0);
     }
     canvas->matchMode = engine::Canvas::MatchMode::MatchWidthOrHeight;
     canvas->matchWidthOrHeight = 0.0f;

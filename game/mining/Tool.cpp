@@ -71,8 +71,10 @@ const std::string& Tool::LevelKey() const {
 
 int Tool::Level() const {
     // A slot holds nothing (0) or a miner of one of the settings' levels.
-    const int max = MaxLvl() > 0 ? MaxLvl() : framework::kMaxStoredCount;
-    return framework::ClampStored(LevelKey(), engine::KeyValueStore::Current().GetInt(LevelKey(), 0), 0, max);
+    const int levels = MaxLvl();
+    const std::string& key = LevelKey();
+    return framework::ClampStored(key, engine::KeyValueStore::Current().GetInt(key, 0), 0,
+                                  levels > 0 ? levels : framework::kMaxStoredCount);
 }
 
 void Tool::SetLevel(int level) {

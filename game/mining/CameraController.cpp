@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/common.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
@@ -148,8 +150,15 @@ void CameraConstantWidth::Update() {
         const float constantWidthSize = _initialSize * (_targetAspect / aspect);
         cam->orthographicSize = glm::mix(constantWidthSize, _initialSize, _widthOrHeight);
     } else {
-        const float constantWidthFov = CalcVerticalFov(_horizontalFov, aspect);
-        cam->fieldOfView = glm::mix(constantWidthFov, _initialFov, _widthOrHeight);
+        // The screen's shape rarely changes: the angle worked out for the same width and aspect
+        // (bit for bit) is the one kept.
+        if (std::memcmp(&aspect, &fovAspect_, sizeof aspect) != 0 ||
+            std::memcmp(&_horizontalFov, &fovWidth_, sizeof fovWidth_) != 0 || !engine::FrameCaches::Enabled()) {
+            fov_ = CalcVerticalFov(_horizontalFov, aspect);
+            fovAspect_ = aspect;
+            fovWidth_ = _horizontalFov;
+        }
+        cam->fieldOfView = glm::mix(fov_, _initialFov, _widthOrHeight);
     }
 }
 

@@ -75,6 +75,8 @@ private:
     float _targetAspect = 1080.0f / 1920.0f;
     float _initialFov = 60.0f;
     float _horizontalFov = 120.0f;
+    // The vertical angle last worked out and what it was worked out from (an aspect is never 0).
+    float fov_ = 0.0f, fovAspect_ = 0.0f, fovWidth_ = 0.0f;
 };
 
 // Fits a screen element's anchors to the device's safe area when it is created.

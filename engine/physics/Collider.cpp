@@ -93,6 +93,14 @@ const Collider::KeptShape& Collider::Kept() const {
     return kept_;
 }
 
+// The capsules (CapsuleCollider, CharacterController).
+float Collider::Inertia(float mass) const {
+    const WorldShape& s = Shape();
+    const float length = glm::length(s.p1 - s.p0) + 2.0f * s.radius;
+    const float width = 2.0f * s.radius;
+    return mass * (length * length + 2.0f * width * width) / 18.0f;
+}
+
 void Collider::OnEnable() { PhysicsWorld::Ensure().Register(*this); }
 
 void Collider::OnDisable() {
@@ -111,15 +119,20 @@ void Collider::Inspect(nlohmann::json& out) const {
 
 // ---- Shapes -----------------------------------------------------------------------------------
 
-glm::vec3 BoxCollider::WorldHalfExtents() const { return 0.5f * glm::abs(size) * glm::abs(transform().LossyScale()); }
+// As the world box keeps them (WorldShape::Box takes no less than zero; taking it twice changes
+// nothing, not even a NaN or a -0).
+glm::vec3 BoxCollider::WorldHalfExtents() const {
+    return glm::max(0.5f * glm::abs(size) * glm::abs(transform().LossyScale()), glm::vec3(0.0f));
+}
 
 WorldShape BoxCollider::BuildShape() const {
     const Transform& t = transform();
     return WorldShape::Box(t.TransformPoint(center), glm::mat3_cast(t.Rotation()), WorldHalfExtents());
 }
 
-WorldShape BoxCollider::ComputeWorldSizes() const {
-    return WorldShape::Box(glm::vec3(0.0f), glm::mat3(0.0f), WorldHalfExtents());
+float BoxCollider::Inertia(float mass) const {
+    const glm::vec3 sides = WorldHalfExtents() * 2.0f;
+    return mass * glm::dot(sides, sides) / 18.0f;  // the mean of the box's principal moments
 }
 
 Collider::ShapeInputs BoxCollider::Inputs() const { return {center.x, center.y, center.z, size.x, size.y, size.z}; }
@@ -130,11 +143,17 @@ void BoxCollider::Inspect(nlohmann::json& out) const {
     out["size"] = Vec(size);
 }
 
-float SphereCollider::WorldRadius() const { return std::abs(radius) * MaxComponent(glm::abs(transform().LossyScale())); }
+// As the world sphere keeps it (no less than zero).
+float SphereCollider::WorldRadius() const {
+    return std::max(std::abs(radius) * MaxComponent(glm::abs(transform().LossyScale())), 0.0f);
+}
 
 WorldShape SphereCollider::BuildShape() const { return WorldShape::Sphere(transform().TransformPoint(center), WorldRadius()); }
 
-WorldShape SphereCollider::ComputeWorldSizes() const { return WorldShape::Sphere(glm::vec3(0.0f), WorldRadius()); }
+float SphereCollider::Inertia(float mass) const {
+    const float r = WorldRadius();
+    return 0.4f * mass * r * r;
+}
 
 Collider::ShapeInputs SphereCollider::Inputs() const { return {center.x, center.y, center.z, radius}; }
 

@@ -75,9 +75,10 @@ public:
     const physics_detail::WorldShape& Shape() const { return Kept().shape; }
     // The axis-aligned box around Shape(), kept with it.
     const physics_detail::Aabb& WorldAabb() const { return Kept().aabb; }
-    // The shape's sizes as Shape() has them (half extents, radius, ends), for a body's inertia; a
-    // box and a sphere leave out their place (centre and axes stay zero), which is most of the work.
-    virtual physics_detail::WorldShape ComputeWorldSizes() const { return Shape(); }
+    // The moment of inertia, one number for every axis, of `mass` spread through the shape as it
+    // is now: enough for pieces and ragdoll parts to tumble believably without a full tensor. A
+    // box and a sphere work it out from their world sizes alone, without their place.
+    virtual float Inertia(float mass) const;
     bool IsRegistered() const { return link_.slot >= 0; }
 
     void Inspect(nlohmann::json& out) const override;
@@ -127,7 +128,7 @@ class BoxCollider : public Collider {
 public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
-    physics_detail::WorldShape ComputeWorldSizes() const override;
+    float Inertia(float mass) const override;
     void Inspect(nlohmann::json& out) const override;
 
 protected:
@@ -142,7 +143,7 @@ class SphereCollider : public Collider {
 public:
     glm::vec3 center{0.0f};
     float radius = 0.5f;
-    physics_detail::WorldShape ComputeWorldSizes() const override;
+    float Inertia(float mass) const override;
     void Inspect(nlohmann::json& out) const override;
 
 protected:

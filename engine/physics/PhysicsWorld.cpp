@@ -431,21 +431,27 @@ void PhysicsWorld::ResolveCollisions(float dt) {
 void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
     solver_.clear();
     glm::vec3 shift{0.0f};
-    ContactBuffer buffer;
+    // A body's contacts start afresh; only the points counted are ever read.
+    ContactBuffer& buffer = contacts_;
+    buffer.count = 0;
+    buffer.separation = glm::vec3(0.0f);
     for (Collider* c : b.state_.colliders) {
         if (!c || c->isTrigger || c->link_.slot < 0) continue;
         const Cached& own = cache_[static_cast<std::size_t>(c->link_.slot)];
         if (!own.valid) continue;
+        Aabb moved{own.aabb.min + shift, own.aabb.max + shift};  // worked out again when the shift grows
         for (int o : obstacles_) {
             const Cached& other = cache_[static_cast<std::size_t>(o)];
-            const Aabb moved{own.aabb.min + shift, own.aabb.max + shift};
             if (!moved.Overlaps(other.aabb)) continue;
             WorldShape shape = own.shape;
             Translate(shape, shift);
             if (!physics_detail::GenerateContacts(shape, other.shape, buffer)) continue;
             const Collider& oc = *colliders_[static_cast<std::size_t>(o)];
             const float depth = glm::length(buffer.separation);
-            if (depth > kSlop) shift += buffer.separation * ((depth - kSlop) / depth);
+            if (depth > kSlop) {
+                shift += buffer.separation * ((depth - kSlop) / depth);
+                moved = {own.aabb.min + shift, own.aabb.max + shift};
+            }
             const float friction = 0.5f * (c->friction + oc.friction);
             const float bounce = 0.5f * (c->bounciness + oc.bounciness);
             for (std::size_t k = 0; k < buffer.count; ++k) {
@@ -537,6 +543,7 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
 // ==== Triggers ==================================================================================
 
 void PhysicsWorld::UpdateTriggers() {
+    if (triggers_.empty() && pairs_.empty()) return;  // no pair to find and none to end
     nextPairs_.clear();
     for (int ti : triggers_) {
         const Cached& trigger = cache_[static_cast<std::size_t>(ti)];

@@ -182,6 +182,7 @@ private:
         glm::vec3 tangentImpulse{0.0f};
     };
     std::vector<SolverContact> solver_;
+    physics_detail::ContactBuffer contacts_;
     std::vector<Rigidbody*> jointBodies_;  // each joint's own body, looked up once per step
 };
 

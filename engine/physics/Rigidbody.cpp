@@ -107,27 +107,11 @@ void Rigidbody::WakeUp() {
 
 float Rigidbody::InverseInertia() const {
     if (PhysicsWorld* world = PhysicsWorld::Current()) world->RefreshAttachmentsIfNeeded();
-    // One number for every axis, from the first solid collider's size: enough for pieces and
-    // ragdoll parts to tumble believably without a full inertia tensor.
     const float m = std::max(mass, 1e-6f);
     float inertia = m * 0.1f;  // a body without colliders: a sphere of radius 0.5
     for (Collider* c : state_.colliders) {
         if (!c || c->isTrigger) continue;
-        const physics_detail::WorldShape s = c->ComputeWorldSizes();
-        switch (s.kind) {
-            case physics_detail::ShapeKind::Sphere: inertia = 0.4f * m * s.radius * s.radius; break;
-            case physics_detail::ShapeKind::Box: {
-                const glm::vec3 size = s.halfExtents * 2.0f;
-                inertia = m * glm::dot(size, size) / 18.0f;  // mean of the box's principal moments
-                break;
-            }
-            case physics_detail::ShapeKind::Capsule: {
-                const float length = glm::length(s.p1 - s.p0) + 2.0f * s.radius;
-                const float width = 2.0f * s.radius;
-                inertia = m * (length * length + 2.0f * width * width) / 18.0f;
-                break;
-            }
-        }
+        inertia = c->Inertia(m);  // from the first solid collider
         break;
     }
     return 1.0f / std::max(inertia, m * 1e-4f);

@@ -524,14 +524,25 @@ TEST_F(PhysicsTest, AKeptShapeFollowsEveryChangeOfTheColliderOrItsParents) {
             EXPECT_TRUE(same(c->Shape(), kept)) << "a second read gives the kept shape";
             const physics_detail::Aabb keptBox = c->WorldAabb(), freshBox = physics_detail::ShapeAabb(fresh);
             EXPECT_EQ(std::memcmp(&keptBox, &freshBox, sizeof keptBox), 0) << "the box is kept with the shape";
-            // What a body's inertia reads, worked out without the shape's place.
-            const physics_detail::WorldShape sizes = c->ComputeWorldSizes();
-            EXPECT_EQ(sizes.kind, fresh.kind);
-            EXPECT_EQ(std::memcmp(&sizes.halfExtents, &fresh.halfExtents, sizeof sizes.halfExtents), 0);
-            EXPECT_EQ(std::memcmp(&sizes.radius, &fresh.radius, sizeof sizes.radius), 0);
-            if (fresh.kind == physics_detail::ShapeKind::Capsule) {
-                EXPECT_TRUE(same(sizes, fresh));
+            // A body's inertia, from the collider's sizes alone, is the one the fresh shape gives.
+            const float m = 1.7f;
+            float fromShape = 0.0f;
+            switch (fresh.kind) {
+                case physics_detail::ShapeKind::Box: {
+                    const glm::vec3 sides = fresh.halfExtents * 2.0f;
+                    fromShape = m * glm::dot(sides, sides) / 18.0f;
+                    break;
+                }
+                case physics_detail::ShapeKind::Sphere: fromShape = 0.4f * m * fresh.radius * fresh.radius; break;
+                case physics_detail::ShapeKind::Capsule: {
+                    const float length = glm::length(fresh.p1 - fresh.p0) + 2.0f * fresh.radius;
+                    const float width = 2.0f * fresh.radius;
+                    fromShape = m * (length * length + 2.0f * width * width) / 18.0f;
+                    break;
+                }
             }
+            const float inertia = c->Inertia(m);
+            EXPECT_EQ(std::memcmp(&inertia, &fromShape, sizeof inertia), 0) << inertia << " vs " << fromShape;
         }
     }
     // And the queries use the new place at once.

@@ -4,8 +4,9 @@
 // replaces the old value; a getter of the wrong type returns its default, as if the key were absent.
 //
 // Contract:
-// - Reads are in-memory hash lookups: the whole database is loaded at Open. Get* never allocates
-//   (GetString copies the value into the returned string; GetStringView does not).
+// - Reads are in-memory lookups: the whole database is loaded at Open, and a key read or set again
+//   through the same characters (a constant, a kept string) is found without hashing it. Get*
+//   never allocates (GetString copies the value into the returned string; GetStringView does not).
 // - Set*/Delete* only change memory and mark the key dirty (setting the value a key already holds
 //   marks nothing). The frame loop calls Flush() once at the end of every frame; Flush commits
 //   everything changed since the previous Flush in one SQLite transaction (WAL journal), so every

@@ -1,5 +1,6 @@
 #include "engine/tween/TweenManager.h"
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/Log.h"
 #include "engine/tween/CatmullRom.h"
 
@@ -137,6 +138,11 @@ template <class T>
 // Time inside the current loop, as the loop plays it (yoyo loops play backwards).
 float InnerTime(const tween_detail::Slot& s, float local) {
     return s.loopType == LoopType::Yoyo && (s.loop & 1) ? s.duration - local : local;
+}
+
+bool IsValue(const tween_detail::Slot& s) {
+    return s.body.IsOneOf<ValueBody<float>, ValueBody<glm::vec2>, ValueBody<glm::vec3>, ValueBody<glm::vec4>,
+                          ValueBody<glm::quat>>();
 }
 
 bool RestartsChildren(const tween_detail::Slot& s) {
@@ -676,9 +682,7 @@ void TweenManager::Disarm(std::uint32_t index) {
     if (s.delayLeft > 0.f || !s.started || s.rewindDue || !(s.duration > kInstant) || !(dt > 0.f) ||
         !(dt < s.duration - s.local - kReach))
         return false;
-    if (!s.body.IsOneOf<ValueBody<float>, ValueBody<glm::vec2>, ValueBody<glm::vec3>, ValueBody<glm::vec4>,
-                        ValueBody<glm::quat>>())
-        return false;
+    if (!IsValue(s)) return false;
     RootScope root(*this, index);
     s.busy = true;
     s.local += dt;
@@ -906,7 +910,7 @@ bool TweenManager::MoveSequence(std::uint32_t index, float from, float to) {
     return true;
 }
 
-bool TweenManager::DriveForward(const Child& child, float from, float to, bool includeFrom) {
+[[gnu::always_inline]] inline bool TweenManager::DriveForward(const Child& child, float from, float to, bool includeFrom) {
     Slot& c = At(child.index);
     if (c.inert) return true;
     if (LinkDead(c)) {
@@ -923,7 +927,18 @@ bool TweenManager::DriveForward(const Child& child, float from, float to, bool i
     const float current = Position(c, child.length);
     if (target <= 0.f || target <= current) return true;
     // Reaching the end must complete the item even when the subtraction rounds short.
-    return Forward(child.index, target >= child.length ? kInfinity : target - current);
+    const float amount = target >= child.length ? kInfinity : target - current;
+    if (FrameCaches::Enabled() && c.started && !c.complete && !c.rewindDue && c.duration > kInstant &&
+        amount > 0.f && amount < c.duration - c.local - kReach && IsValue(c)) {
+        // A value item inside its loop, the usual frame of a sequence: what Forward, MoveInner and
+        // Apply do there, in the same order, without the calls.
+        c.local += amount;
+        WriteIfValue(child.index, c, Evaluate(c.ease, InnerTime(c, c.local) / c.duration, c.overshoot, c.period));
+        if (!RootAlive() || !Fire(c, tween_detail::kOnUpdate)) return false;
+        if (c.complete) return Fire(c, tween_detail::kOnStepComplete) && Fire(c, tween_detail::kOnComplete);
+        return true;
+    }
+    return Forward(child.index, amount);
 }
 
 bool TweenManager::DriveBackward(const Child& child, float from, float to) {

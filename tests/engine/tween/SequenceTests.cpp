@@ -1,9 +1,16 @@
 #include "TweenTestSupport.h"
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Random.h"
 
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -284,5 +291,147 @@ TEST_F(Sequences, AnItemWhoseTargetDiedIsLeftAlone) {
     EXPECT_EQ(b.v, 1.f);
     EXPECT_EQ(completes, 1);
 }
+
+// Value items inside their loop are stepped inline, off with the frame caches (every item then
+// goes through the general forward step). Each case plays the same seeded frames with the caches on
+// and off; every value written (hex floats, in order), every callback and what the handles report
+// after each frame must come out the same.
+enum class SeqAct { None, Kill, KillCompleting, Complete, Restart, Goto, Pause, KillAll, DestroyLink, Throw, Create };
+
+struct ItemCase {
+    const char* name;
+    SeqAct act = SeqAct::None;
+    int atWrite = 40;  // the n-th write of the floating text's colour
+};
+
+std::string Hex(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(v));
+    return text;
+}
+
+// A setter noting each value it is given.
+template <glm::length_t N>
+auto Noting(std::vector<std::string>& trace, const char* who) {
+    return [&trace, who](glm::vec<N, float> v) {
+        std::string line = who;
+        for (int i = 0; i < N; ++i) line += " " + Hex(v[i]);
+        trace.push_back(std::move(line));
+    };
+}
+
+std::vector<std::string> PlayItems(const ItemCase& c, bool cachesOn) {
+    std::optional<engine::ScopedFrameCachesOff> off;
+    if (!cachesOn) off.emplace();
+    engine::Random::Seed(0x5e9);
+    engine::TweenManager m;
+    std::vector<std::string> trace;
+    auto note = [&trace](std::string line) { trace.push_back(std::move(line)); };
+    auto target = std::make_unique<engine::Object>();
+    int colourWrites = 0;
+    Sequence text, sprite, looping;
+    auto act = [&] {
+        switch (c.act) {
+            case SeqAct::None: break;
+            case SeqAct::Kill: text.Kill(); break;
+            case SeqAct::KillCompleting: text.Kill(true); break;
+            case SeqAct::Complete: text.Complete(); break;
+            case SeqAct::Restart: text.Restart(); break;
+            case SeqAct::Goto: text.Goto(0.4f, true); break;
+            case SeqAct::Pause: text.Pause(); break;
+            case SeqAct::KillAll: m.KillAll(true); break;
+            case SeqAct::DestroyLink: target.reset(); break;
+            case SeqAct::Throw: throw std::runtime_error("setter failed");
+            case SeqAct::Create: m.To([] { return 0.f; }, [&note](float v) { note("new " + Hex(v)); }, 1.f, 0.2f); break;
+        }
+    };
+    // A floating text: a fading colour and a rising position, started together.
+    glm::vec4 colour(1.f, 0.5f, 0.25f, 1.f);
+    glm::vec3 position(0.f, 2.f, -1.f);
+    text = m.NewSequence();
+    text.Append(m.ColorAlpha([&colour] { return colour; },
+                             [&](glm::vec4 v) {
+                                 colour = v;
+                                 Noting<4>(trace, "colour")(v);
+                                 if (++colourWrites == c.atWrite) act();
+                             },
+                             0.f, 0.9f)
+                    .SetEase(Ease::InCubic))
+        .Insert(0.f, m.ToAxis([&position] { return position; },
+                              [&](glm::vec3 v) {
+                                  position = v;
+                                  Noting<3>(trace, "position")(v);
+                              },
+                              engine::TweenAxis::Y, 5.f, 0.9f)
+                         .SetLink(target.get()))
+        .SetLoops(4, LoopType::Yoyo)
+        .SetOnUpdate([&note] { note("text update"); })
+        .SetOnComplete([&note] { note("text complete"); });
+    // Money flying to the wallet: grow, move, shrink, one after another, the sequence eased.
+    sprite = m.NewSequence();
+    sprite.Append(m.FromTo(Noting<3>(trace, "scale"), glm::vec3(0.f), glm::vec3(1.f), 0.35f))
+        .Append(m.To([] { return glm::vec2(3.f, -4.f); }, Noting<2>(trace, "move"), glm::vec2(-7.f, 9.f), 0.5f).SetSnapping())
+        .AppendCallback([&note] { note("sprite callback"); })
+        .Append(m.To([] { return glm::vec3(1.f); }, Noting<3>(trace, "shrink"), glm::vec3(0.f), 0.2f).SetEase(Ease::OutBack))
+        .SetEase(Ease::InOutQuad)
+        .SetLoops(3, LoopType::Restart);
+    // Items with loops and callbacks of their own, a nested sequence, endless restarts.
+    Sequence inner = m.NewSequence();
+    inner.Append(m.To([] { return 1.f; }, [&note](float v) { note("inner " + Hex(v)); }, 2.f, 0.3f).SetRelative());
+    looping = m.NewSequence();
+    looping
+        .Append(m.To([] { return 0.f; }, [&note](float v) { note("bounce " + Hex(v)); }, 1.f, 0.2f)
+                    .SetLoops(3, LoopType::Yoyo)
+                    .SetOnUpdate([&note] { note("bounce update"); })
+                    .SetOnStepComplete([&note] { note("bounce step"); }))
+        .Join(m.Fade([] { return 0.2f; }, [&note](float v) { note("fade " + Hex(v)); }, 1.f, 0.5f).SetEase(Ease::OutElastic))
+        .Append(inner)
+        .Append(m.To([] { return 1.f; }, [&note](float v) { note("grow " + Hex(v)); }, 4.f, 0.25f)
+                    .SetLoops(2, LoopType::Incremental))
+        .SetLoops(-1, LoopType::Restart);
+    for (int frame = 0; frame < 200; ++frame) {
+        const int kind = engine::Random::Range(0, 20);
+        const float dt = kind == 0 ? 0.f : kind == 1 ? 0.45f : kind == 2 ? 1e-6f : engine::Random::Range(0.01f, 0.04f);
+        m.Step(dt, dt);
+        if (frame == 120) text.Play();
+        note("frame " + std::to_string(frame) + " text " + Hex(text.Elapsed()) + " " + std::to_string(text.CompletedLoops()) +
+             (text.IsPlaying() ? " playing" : "") + " sprite " + Hex(sprite.Elapsed()) + " looping " +
+             Hex(looping.Elapsed()) + " " + std::to_string(looping.CompletedLoops()));
+    }
+    return trace;
+}
+
+class SequenceItems : public TweenTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(SequenceItems, PlayTheSameWithTheFrameCachesOff) {
+    const std::vector<std::string> on = PlayItems(GetParam(), true);
+    const std::vector<std::string> off = PlayItems(GetParam(), false);
+    ASSERT_GT(off.size(), 400u);
+    const std::size_t n = std::min(on.size(), off.size());
+    std::size_t first = 0;
+    while (first < n && on[first] == off[first]) ++first;
+    if (first < n || on.size() != off.size()) {
+        ADD_FAILURE() << "first difference at line " << first << ":\n  on:  " << (first < on.size() ? on[first] : "(end)")
+                      << "\n  off: " << (first < off.size() ? off[first] : "(end)");
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SequenceItems,
+    ::testing::Values(
+        ItemCase{.name = "Plain"},
+        ItemCase{.name = "ItemKillsItsSequence", .act = SeqAct::Kill},
+        ItemCase{.name = "ItemKillsItsSequenceCompleting", .act = SeqAct::KillCompleting},
+        ItemCase{.name = "ItemCompletesItsSequence", .act = SeqAct::Complete},
+        ItemCase{.name = "ItemRestartsItsSequence", .act = SeqAct::Restart},
+        ItemCase{.name = "ItemSendsItsSequenceToATime", .act = SeqAct::Goto},
+        ItemCase{.name = "ItemPausesItsSequence", .act = SeqAct::Pause},
+        ItemCase{.name = "ItemKillsEverything", .act = SeqAct::KillAll},
+        ItemCase{.name = "ItemDestroysItsNeighboursTarget", .act = SeqAct::DestroyLink},
+        ItemCase{.name = "ItemThrows", .act = SeqAct::Throw},
+        ItemCase{.name = "ItemCreatesATween", .act = SeqAct::Create}),
+    [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 }  // namespace

@@ -225,10 +225,19 @@ float AudioMixer::GainLocked(const Voice& voice) const {
 void AudioMixer::EndLocked(Voice& voice) {
     voice.active = false;
     ++voice.seekSerial;
+    PublishLocked(voice);
+}
+
+void AudioMixer::PublishLocked(const Voice& voice) {
+    const auto slot = static_cast<std::size_t>(&voice - voices_.data());
+    playing_[slot].store(voice.active && !voice.settings.paused ? voice.generation : 0, std::memory_order_release);
 }
 
 void AudioMixer::ReleaseLocked(AudioClipPtr& clip) {
-    if (clip.use_count() == 1 && releasedCount_ < kReleasedCapacity) released_[releasedCount_++] = std::move(clip);
+    const int count = releasedCount_.load(std::memory_order_relaxed);
+    if (clip.use_count() != 1 || count >= kReleasedCapacity) return;
+    released_[count] = std::move(clip);
+    releasedCount_.store(count + 1, std::memory_order_release);
 }
 
 AudioVoiceHandle AudioMixer::Play(AudioClipPtr clip, const AudioVoiceSettings& settings) {
@@ -258,6 +267,7 @@ AudioVoiceHandle AudioMixer::Play(AudioClipPtr clip, const AudioVoiceSettings& s
             v.startOrder = ++startCounter_;
             slotsInUse_ = std::max(slotsInUse_, slot + 1);
             handle = {static_cast<std::uint32_t>(slot + 1), v.generation};
+            PublishLocked(v);
         }
     }
     if (warn) {
@@ -295,20 +305,29 @@ void AudioMixer::StopOwnedBy(std::uint32_t ownerTag) {
 void AudioMixer::Pause(AudioVoiceHandle voice) {
     if (!voice) return;
     std::lock_guard lock(mutex_);
-    if (Voice* v = Find(voice)) v->settings.paused = true;
+    if (Voice* v = Find(voice)) {
+        v->settings.paused = true;
+        PublishLocked(*v);
+    }
 }
 
 void AudioMixer::Unpause(AudioVoiceHandle voice) {
     if (!voice) return;
     std::lock_guard lock(mutex_);
-    if (Voice* v = Find(voice)) v->settings.paused = false;
+    if (Voice* v = Find(voice)) {
+        v->settings.paused = false;
+        PublishLocked(*v);
+    }
 }
 
 void AudioMixer::PauseOwnedBy(std::uint32_t ownerTag) {
     if (ownerTag == 0) return;
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
-        if (v.active && v.settings.ownerTag == ownerTag) v.settings.paused = true;
+        if (v.active && v.settings.ownerTag == ownerTag) {
+            v.settings.paused = true;
+            PublishLocked(v);
+        }
     }
 }
 
@@ -316,7 +335,10 @@ void AudioMixer::UnpauseOwnedBy(std::uint32_t ownerTag) {
     if (ownerTag == 0) return;
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
-        if (v.active && v.settings.ownerTag == ownerTag) v.settings.paused = false;
+        if (v.active && v.settings.ownerTag == ownerTag) {
+            v.settings.paused = false;
+            PublishLocked(v);
+        }
     }
 }
 
@@ -392,10 +414,8 @@ bool AudioMixer::IsAlive(AudioVoiceHandle voice) const {
 }
 
 bool AudioMixer::IsPlaying(AudioVoiceHandle voice) const {
-    if (!voice) return false;
-    std::lock_guard lock(mutex_);
-    const Voice* v = Find(voice);
-    return v && !v->settings.paused;
+    if (voice.index == 0 || voice.index > static_cast<std::uint32_t>(kMaxVoices) || voice.generation == 0) return false;
+    return playing_[voice.index - 1].load(std::memory_order_acquire) == voice.generation;
 }
 
 bool AudioMixer::IsPaused(AudioVoiceHandle voice) const {
@@ -489,13 +509,15 @@ void AudioMixer::Advance(int frames) {
 }
 
 void AudioMixer::CollectReleasedClips() {
+    // Called at every Play and every frame, and as a rule nothing is waiting: no lock then, and
+    // the holding array is made only when there is something to free. (A clip handed over just
+    // after this look waits for the next call.)
+    if (releasedCount_.load(std::memory_order_acquire) == 0) return;
     std::unique_lock lock(mutex_);
-    // Called at every Play and every frame, and as a rule nothing is waiting: the holding array
-    // is made only when there is something to free.
-    if (releasedCount_ == 0) return;
+    const int count = releasedCount_.load(std::memory_order_relaxed);
     std::array<AudioClipPtr, kReleasedCapacity> clips;
-    for (int i = 0; i < releasedCount_; ++i) clips[i] = std::move(released_[i]);
-    releasedCount_ = 0;
+    for (int i = 0; i < count; ++i) clips[i] = std::move(released_[i]);
+    releasedCount_.store(0, std::memory_order_relaxed);
     lock.unlock();  // the clips are freed after the lock is let go
 }
 

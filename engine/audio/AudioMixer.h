@@ -37,6 +37,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -136,11 +137,18 @@ private:
     int ChooseSlotLocked(int priority);
     float GainLocked(const Voice& voice) const;
     void EndLocked(Voice& voice);
+    // Writes the slot's entry of `playing_`; called wherever a voice starts, ends, pauses or
+    // unpauses.
+    void PublishLocked(const Voice& voice);
     // Moves `clip` to the clips CollectReleasedClips frees when it is their last reference.
     void ReleaseLocked(AudioClipPtr& clip);
 
     mutable std::mutex mutex_;
     std::array<Voice, kMaxVoices> voices_;  // fixed storage, so Mix never allocates
+    // Per slot, the generation of its voice while that is alive and not paused, else 0 (no voice
+    // has generation 0): IsPlaying, asked of every sounding source every frame, reads it without
+    // the lock.
+    std::array<std::atomic<std::uint32_t>, kMaxVoices> playing_{};
     glm::vec3 listener_{0.0f};
     std::uint64_t startCounter_ = 0;
     // Slots at and above this one were never used (a free slot is taken lowest first), so the
@@ -151,7 +159,7 @@ private:
     // Clips whose last reference an ended voice held; freed by CollectReleasedClips.
     static constexpr int kReleasedCapacity = 4 * kMaxVoices;
     std::array<AudioClipPtr, kReleasedCapacity> released_;
-    int releasedCount_ = 0;
+    std::atomic<int> releasedCount_{0};  // written under the lock; read without it to skip an empty collect
 };
 
 }  // namespace engine

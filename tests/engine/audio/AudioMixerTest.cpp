@@ -3,6 +3,8 @@
 #include "support/CountingAllocator.h"
 #include "AudioTestSupport.h"
 
+#include "engine/core/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -264,6 +266,52 @@ TEST(AudioMixer, AdvanceEndsVoicesInEverySlotAndLetsGoOfTheirClips) {
     EXPECT_EQ(mixer.ActiveVoiceCount(), 0);
     mixer.CollectReleasedClips();
     for (const auto& clip : fresh) EXPECT_TRUE(clip.expired());
+}
+
+// IsPlaying answers without the lock; through seeded starts, stops, steals, pauses (one by one
+// and by owner), ends in Advance and in Mix, it says for every handle ever made what the voice
+// itself says.
+TEST(AudioMixer, IsPlayingAgreesWithTheVoiceThroughEveryChange) {
+    AudioMixer mixer;
+    engine::Random::Seed(11);
+    std::vector<engine::AudioVoiceHandle> handles;
+    std::vector<float> out(64 * 2);
+    int playing = 0, steals = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const auto pick = [&] { return handles[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(handles.size())))]; };
+        const int op = handles.empty() ? 0 : engine::Random::Range(0, 9);
+        const auto owner = static_cast<std::uint32_t>(engine::Random::Range(1, 4));
+        switch (op) {
+            case 0:
+            case 1: {
+                AudioVoiceSettings s;
+                s.ownerTag = owner;
+                s.paused = engine::Random::Range(0, 6) == 0;
+                s.priority = engine::Random::Range(100, 140);  // a full mixer steals slots
+                const float seconds = engine::Random::Range(0, 4) == 0 ? 1.0f : 0.001f * static_cast<float>(engine::Random::Range(1, 30));
+                const bool full = mixer.ActiveVoiceCount() == AudioMixer::kMaxVoices;
+                handles.push_back(mixer.Play(ConstantClip(seconds), s));
+                steals += full && handles.back();
+                break;
+            }
+            case 2: mixer.Stop(pick()); break;
+            case 3: mixer.Pause(pick()); break;
+            case 4: mixer.Unpause(pick()); break;
+            case 5: mixer.PauseOwnedBy(owner); break;
+            case 6: mixer.UnpauseOwnedBy(owner); break;
+            case 7: mixer.Advance(engine::Random::Range(1, 200)); break;
+            default: mixer.Mix(out.data(), 64); break;
+        }
+        for (const engine::AudioVoiceHandle h : handles) {
+            const auto state = mixer.State(h);
+            ASSERT_EQ(mixer.IsPlaying(h), state && state->playing) << "step " << step;
+            playing += mixer.IsPlaying(h);
+        }
+    }
+    EXPECT_GT(playing, 10000);
+    EXPECT_GT(steals, 20) << "a full mixer gives slots away";
+    EXPECT_FALSE(mixer.IsPlaying({}));
+    EXPECT_FALSE(mixer.IsPlaying({1, 0}));
 }
 
 TEST(AudioMixer, MixAllocatesNothing) {

@@ -305,6 +305,7 @@ void Engine::MarkDeadRecursive(GameObject& o) {
 void Engine::QueueDestroy(GameObject& object) {
     if (object.destroyQueued_) return;
     if (object.parent_) object.parent_->MarkLayoutDirty();
+    object.ForgetActivity();
     MarkDeadRecursive(object);
     destroyObjects_.push_back(&object);
 }
@@ -392,6 +393,7 @@ void Engine::SwapInScene(std::unique_ptr<Scene> scene) {
     if (activeScene_) retiredScenes_.push_back(std::move(activeScene_));
     activeScene_ = std::move(scene);
     activeScene_->live_ = true;
+    for (const auto& root : activeScene_->roots_) root->ForgetActivity();  // built while not live
     // Waking a root may move others (to the persistent scene) or add new ones: walk a snapshot.
     std::vector<HandleId> roots;
     roots.reserve(activeScene_->roots_.size());
@@ -568,6 +570,7 @@ void Engine::MakePersistent(GameObject& object) {
     };
     const bool was = root->ActiveInHierarchy();
     Walk::SetScene(*root, persistentScene_.get());
+    root->ForgetActivity();
     persistentScene_->roots_.push_back(std::move(owned));
     if (!was && root->ActiveInHierarchy()) EnableSubtree(*root);  // made during a scene build
 }

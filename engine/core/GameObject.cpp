@@ -84,10 +84,22 @@ std::string GameObject::Path() const {
     return path;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_ || o->destroyQueued_) return false;
-    return scene_ && scene_->live_;
+bool GameObject::WorkOutActivity() const {
+    if (!FrameCaches::Enabled()) {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (!o->activeSelf_ || o->destroyQueued_) return false;
+        return scene_ && scene_->live_;
+    }
+    // The same answer as the walk above: every object of a tree is in its root's scene.
+    activeKept_ = activeSelf_ && !destroyQueued_ && (parent_ ? parent_->ActiveInHierarchy() : scene_ && scene_->live_);
+    activityKnown_ = true;
+    return activeKept_;
+}
+
+void GameObject::ForgetActivity() {
+    if (!activityKnown_) return;
+    activityKnown_ = false;
+    for (const auto& child : children_) child->ForgetActivity();
 }
 
 void GameObject::MarkLayoutDirty() {
@@ -99,6 +111,7 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyQueued_) return;
     const bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    ForgetActivity();
     MarkLayoutDirty();
     const bool now = ActiveInHierarchy();
     if (!was && now) Engine::Current().OnObjectActivated(*this);
@@ -134,6 +147,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         }
     };
     Walk::SetScene(*this, scene);
+    ForgetActivity();
     (parent ? parent->children_ : scene->roots_).push_back(std::move(self));
     transform_.MarkStale();
     MarkLayoutDirty();

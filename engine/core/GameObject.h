@@ -17,6 +17,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 
@@ -44,7 +45,13 @@ public:
     const Transform& transform() const { return transform_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    // Kept once worked out (through the parent's, so a known object has known parents) until this
+    // object or one above it changes its own flag, parent, scene or destruction, or its scene goes
+    // live; each of those forgets it for the object and everything under it.
+    bool ActiveInHierarchy() const {
+        if (activityKnown_ && FrameCaches::Enabled()) return activeKept_;
+        return WorkOutActivity();
+    }
     void SetActive(bool active);
 
     GameObject* Parent() const { return parent_; }
@@ -174,12 +181,18 @@ private:
     GameObject(const GameObject& source, CopyTag);  // takes a reserved handle; Instantiate only
 
     void Attach(std::unique_ptr<Component> component);
+    bool WorkOutActivity() const;
+    // This object's and its subtree's activity must be worked out again (stops at one not known:
+    // everything under an object not known is not known either).
+    void ForgetActivity();
 
     std::string name_;
     Transform transform_{this};
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
     bool screenUi_ = false;  // holds a screen UI component (see Component::MarkScreenUi)
+    mutable bool activityKnown_ = false;
+    mutable bool activeKept_ = false;
     LayoutRecord layout_;
     // Numbered changes (see UiChangeCount); counted from 1, so a kept frame at 0 is none.
     static inline std::uint64_t uiChanges_ = 1;

@@ -1,4 +1,5 @@
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,136 @@ TEST_F(Lifecycle, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(faulty->updates, 2);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "r.Update"), 2);
     EXPECT_TRUE(log.Contains("Faulty.Update failed: bad data"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every tracked object's activity, kept and worked out afresh, compared (also from inside the
+// hooks that activation, deactivation and scene loads run, while the world is half changed).
+struct ActivityCheck {
+    std::vector<Ref<GameObject>> tracked;
+    int checks = 0;
+    std::string firstMismatch;
+    void Run(const char* where) {
+        for (const Ref<GameObject>& ref : tracked) {
+            const GameObject* g = ref.Get();
+            if (!g) continue;
+            const bool kept = g->ActiveInHierarchy();
+            bool fresh;
+            {
+                ScopedFrameCachesOff off;
+                fresh = g->ActiveInHierarchy();
+            }
+            ++checks;
+            if (kept != fresh && firstMismatch.empty())
+                firstMismatch = g->Path() + " (" + where + "): kept " + (kept ? "active" : "inactive");
+        }
+    }
+};
+ActivityCheck* activityCheck = nullptr;
+
+struct ActivityProbe : Component {
+    static void Check(const char* where) {
+        if (activityCheck) activityCheck->Run(where);
+    }
+    void Awake() override { Check("Awake"); }
+    void OnEnable() override { Check("OnEnable"); }
+    void OnDisable() override { Check("OnDisable"); }
+};
+
+TEST_F(Lifecycle, KeptActivityIsTheActivityWorkedOutAfresh) {
+    ActivityCheck check;
+    activityCheck = &check;
+    struct Unhook {
+        ~Unhook() { activityCheck = nullptr; }  // the engine's last hooks come after the check
+    } unhook;
+    std::mt19937 rng(20261226u);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto make = [&](const std::string& name, GameObject* parent) {
+        GameObject* g = GameObject::Create(name, parent);
+        if (rng() % 3 == 0) g->AddComponent<ActivityProbe>();
+        check.tracked.emplace_back(g);
+        return g;
+    };
+    // A scene whose builder reads the activity of its objects while the scene is not live yet.
+    eng->RegisterScene("Next", [&](SceneBuild& b) {
+        GameObject* root = make("NextRoot", nullptr);
+        make("NextChild", root)->SetActive(rng() % 2 == 0);
+        b.Then([&, root] {
+            make("NextLater", root);
+            check.Run("build");
+            // Kept here while not live, then live at once.
+            DontDestroyOnLoad(make("NextKept", nullptr));
+            check.Run("build");
+        });
+    });
+    GameObject* prefab = eng->CreatePrefab("Prefab");
+    GameObject::Create("PrefabChild", prefab)->AddComponent<ActivityProbe>();
+    check.tracked.emplace_back(prefab);
+    for (int i = 0; i < 24; ++i) {
+        GameObject* parent = i < 3 || check.tracked.empty() ? nullptr : check.tracked[pick(check.tracked.size())].Get();
+        if (parent && parent->IsPrefab()) parent = nullptr;
+        make("o" + std::to_string(i), parent);
+    }
+    auto anyLive = [&]() -> GameObject* {
+        for (int tries = 0; tries < 8; ++tries)
+            if (GameObject* g = check.tracked[pick(check.tracked.size())].Get(); g && !g->IsPrefab()) return g;
+        return nullptr;
+    };
+    for (int edit = 0; edit < 1500; ++edit) {
+        GameObject* g = anyLive();
+        GameObject* other = rng() % 4 == 0 ? nullptr : anyLive();
+        switch (rng() % 20) {
+            case 0: case 1: case 2: case 3: case 4: case 5:
+                if (g) g->SetActive(rng() % 2 == 0);
+                break;
+            case 6: case 7: case 8:
+                if (g) g->SetParent(other, rng() % 2 == 0);
+                break;
+            case 9:
+                if (g) {
+                    Destroy(g);
+                    // Gone for every Ref at once, but still there (and read by hooks) until the frame ends.
+                    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+                        bool fresh;
+                        {
+                            ScopedFrameCachesOff off;
+                            fresh = o.ActiveInHierarchy();
+                        }
+                        ASSERT_EQ(o.ActiveInHierarchy(), fresh) << "destroyed " << o.Path();
+                        for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
+                    };
+                    walk(*g);
+                }
+                break;
+            case 10: case 11: {
+                GameObject* copy = Instantiate(rng() % 3 == 0 ? prefab : g, other);
+                if (copy) check.tracked.emplace_back(copy);
+                break;
+            }
+            case 12:
+                if (g) DontDestroyOnLoad(g);
+                break;
+            case 13: case 14:
+                make("n" + std::to_string(edit), other);
+                break;
+            case 15:
+                if (rng() % 8 == 0) {
+                    if (rng() % 2 == 0) eng->LoadScene("Next");
+                    else eng->LoadSceneAsync("Next");
+                }
+                break;
+            default:
+                Frames(1);
+                break;
+        }
+        check.Run("after an edit");
+        ASSERT_TRUE(check.firstMismatch.empty()) << "edit " << edit << ": " << check.firstMismatch;
+        if (check.tracked.size() > 400) std::erase_if(check.tracked, [](const Ref<GameObject>& r) { return !r.Get(); });
+    }
+    EXPECT_GT(check.checks, 20000);
 }
 
 }  // namespace

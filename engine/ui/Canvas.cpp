@@ -51,6 +51,13 @@ void Canvas::Frame(glm::mat3& canvasToScreen, glm::vec2& size) const {
     size = screen / s;
 }
 
+bool Canvas::FrameStill(const glm::mat3& earlierToScreen) const {
+    const float s = ScaleFactor();
+    const glm::vec2 half = glm::vec2(Screen::Size()) * 0.5f;  // exact: the screen's size is whole pixels
+    const glm::vec2 earlierHalf(earlierToScreen[2]);
+    return std::memcmp(&earlierToScreen[0][0], &s, sizeof s) == 0 && std::memcmp(&earlierHalf, &half, sizeof half) == 0;
+}
+
 bool Canvas::IsRootCanvas() const {
     for (const GameObject* o = gameObject() ? gameObject()->Parent() : nullptr; o; o = o->Parent())
         if (ui_detail::FindCanvas(*o)) return false;

@@ -61,6 +61,10 @@ public:
     glm::mat3 CanvasToScreenMatrix() const;
     // Both of the above, from one look at the screen and the scale.
     void Frame(glm::mat3& canvasToScreen, glm::vec2& size) const;
+    // Whether Frame() still gives, bit for bit, what it gave with `earlierToScreen`, without
+    // building it: the frame follows from the scale and the screen's size alone, and that matrix
+    // holds both as they were.
+    bool FrameStill(const glm::mat3& earlierToScreen) const;
     bool IsRootCanvas() const;
 
     // Lays this canvas out now (fitters, layout groups, safe areas, Transform positions).

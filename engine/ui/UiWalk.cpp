@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -76,10 +75,7 @@ NodeFrame ComputeFrame(const GameObject& object) {
     GameObject::KeptUiFrame& kept = object.KeptFrame();
     if (kept.at != 0 && object.UnchangedSince(kept.at)) {
         const auto* canvas = static_cast<const Canvas*>(kept.canvas);
-        const NodeFrame root = canvas ? RootFrame(*canvas) : NodeFrame{};
-        if (!canvas || (std::memcmp(&root.toScreen, &kept.canvasToScreen, sizeof root.toScreen) == 0 &&
-                        std::memcmp(&root.size, &kept.canvasSize, sizeof root.size) == 0))
-            return NodeFrame{kept.toScreen, kept.size, kept.pivot};
+        if (!canvas || canvas->FrameStill(kept.canvasToScreen)) return NodeFrame{kept.toScreen, kept.size, kept.pivot};
     }
     const Canvas* canvas = TopCanvasOf(object);
     const NodeFrame frame = FrameUpTo(object, canvas);

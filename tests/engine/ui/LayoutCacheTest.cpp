@@ -112,6 +112,7 @@ TEST_F(LayoutCache, EveryElementSitsWhereTheFullLayoutPutsIt) {
 // for bit, the frame worked out afresh.
 TEST_F(LayoutCache, KeptScreenFramesAreTheFramesWorkedOutAfresh) {
     Tree t = Build("Kept");
+    t.canvas->matchMode = engine::Canvas::MatchMode::MatchWidthOrHeight;  // so that the blend moves the scale
     GameObject* plain = GameObject::Create("plain", t.rects[2]->gameObject());  // no rectangle of its own
     t.rects.push_back(engine::CreateUiObject("under plain", plain));
     t.rects.back()->Place({0.3f, 0.7f}, {40, 30}, {5, 6});

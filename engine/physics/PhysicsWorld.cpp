@@ -419,8 +419,8 @@ void PhysicsWorld::CacheShapes() {
 void PhysicsWorld::KeepShape(std::size_t slot) {
     Cached& entry = cache_[slot];
     const Collider::KeptShape& kept = colliders_[slot]->Kept();
-    entry.shape = kept.shape;
-    entry.aabb = kept.aabb;
+    entry.shape = &kept.shape;
+    entry.aabb = &kept.aabb;
 }
 
 void PhysicsWorld::ResolveCollisions(float dt) {
@@ -439,18 +439,18 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
         if (!c || c->isTrigger || c->link_.slot < 0) continue;
         const Cached& own = cache_[static_cast<std::size_t>(c->link_.slot)];
         if (!own.valid) continue;
-        Aabb moved{own.aabb.min + shift, own.aabb.max + shift};  // worked out again when the shift grows
+        Aabb moved{own.aabb->min + shift, own.aabb->max + shift};  // worked out again when the shift grows
         for (int o : obstacles_) {
             const Cached& other = cache_[static_cast<std::size_t>(o)];
-            if (!moved.Overlaps(other.aabb)) continue;
-            WorldShape shape = own.shape;
+            if (!moved.Overlaps(*other.aabb)) continue;
+            WorldShape shape = *own.shape;
             Translate(shape, shift);
-            if (!physics_detail::GenerateContacts(shape, other.shape, buffer)) continue;
+            if (!physics_detail::GenerateContacts(shape, *other.shape, buffer)) continue;
             const Collider& oc = *colliders_[static_cast<std::size_t>(o)];
             const float depth = glm::length(buffer.separation);
             if (depth > kSlop) {
                 shift += buffer.separation * ((depth - kSlop) / depth);
-                moved = {own.aabb.min + shift, own.aabb.max + shift};
+                moved = {own.aabb->min + shift, own.aabb->max + shift};
             }
             const float friction = 0.5f * (c->friction + oc.friction);
             const float bounce = 0.5f * (c->bounciness + oc.bounciness);
@@ -476,9 +476,11 @@ void PhysicsWorld::ResolveBody(Rigidbody& b, float /*dt*/) {
         for (Collider* c : s.colliders) {
             if (!c || c->link_.slot < 0) continue;
             Cached& own = cache_[static_cast<std::size_t>(c->link_.slot)];
-            Translate(own.shape, shift);
-            own.aabb.min += shift;
-            own.aabb.max += shift;
+            own.pushedShape = *own.shape;
+            Translate(own.pushedShape, shift);
+            own.pushedAabb = {own.aabb->min + shift, own.aabb->max + shift};
+            own.shape = &own.pushedShape;
+            own.aabb = &own.pushedAabb;
         }
     }
 
@@ -556,10 +558,10 @@ void PhysicsWorld::UpdateTriggers() {
             if (x->isTrigger && static_cast<int>(xi) < ti) return;  // the pair is met from the other side
             if (trigger.body && trigger.body == other.body) return;
             if (x->gameObject() == t->gameObject()) return;
-            if (!trigger.aabb.Overlaps(other.aabb)) return;
+            if (!trigger.aabb->Overlaps(*other.aabb)) return;
             glm::vec3 n;
             float depth;
-            if (!physics_detail::ComputePenetration(trigger.shape, other.shape, n, depth)) return;
+            if (!physics_detail::ComputePenetration(*trigger.shape, *other.shape, n, depth)) return;
             Pair p;
             p.key = PairKey(*t, *x);
             const bool tFirst = t->Handle().index < x->Handle().index;

@@ -132,8 +132,12 @@ private:
         bool cancelled = false;
     };
     struct Cached {
-        physics_detail::WorldShape shape;
-        physics_detail::Aabb aabb;
+        // The collider's kept shape and box (no game code runs, so nothing remakes them, until
+        // the step's trigger pairs are found), or the copies below once a push moved its body.
+        const physics_detail::WorldShape* shape = nullptr;
+        const physics_detail::Aabb* aabb = nullptr;
+        physics_detail::WorldShape pushedShape;
+        physics_detail::Aabb pushedAabb;
         Rigidbody* body = nullptr;
         bool valid = false;
         bool mover = false;  // has a body or is a character controller: may set off triggers

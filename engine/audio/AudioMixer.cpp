@@ -312,7 +312,7 @@ void AudioMixer::Pause(AudioVoiceHandle voice) {
 }
 
 void AudioMixer::Unpause(AudioVoiceHandle voice) {
-    if (!voice) return;
+    if (!voice || IsPlaying(voice)) return;  // nothing to unpause (streams unpause at every update of their layers)
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(voice)) {
         v->settings.paused = false;

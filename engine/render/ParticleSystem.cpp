@@ -117,6 +117,7 @@ void ParticleSystem::Update(float dt) {
         }
     }
     const float dragFactor = std::max(0.0f, 1.0f - s.drag * dt);
+    const glm::vec3 fall = s.gravity * dt;  // the same for every particle
     const bool looksNow = !FrameCaches::Enabled();
     for (int i = 0; i < count_;) {
         Particle& p = particles_[static_cast<std::size_t>(i)];
@@ -126,7 +127,7 @@ void ParticleSystem::Update(float dt) {
             p = particles_[static_cast<std::size_t>(--count_)];
             continue;
         }
-        p.velocity = (p.velocity + s.gravity * dt) * dragFactor;
+        p.velocity = (p.velocity + fall) * dragFactor;
         p.position += p.velocity * dt;
         p.rotation += p.angularVelocity * dt;
         if (looksNow) Look(p, s.sizeOverLife, s.endColor);

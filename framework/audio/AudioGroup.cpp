@@ -12,8 +12,9 @@ namespace framework {
 void AudioGroup::Add(AudioStream* stream) { _streams.emplace_back(stream); }
 
 bool AudioGroup::Remove(AudioStream* stream) {
+    const auto id = engine::Ref<AudioStream>(stream).Id();
     for (auto it = _streams.begin(); it != _streams.end(); ++it) {
-        if (it->Id() == engine::Ref<AudioStream>(stream).Id()) {
+        if (it->Id() == id) {
             _streams.erase(it);
             return true;
         }

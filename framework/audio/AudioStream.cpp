@@ -1,6 +1,7 @@
 #include "framework/audio/AudioStream.h"
 
 #include <limits>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -179,9 +180,16 @@ void AudioStream::UnsubscribeSettings() {
     LeaveGroupLayer();
 }
 
+namespace {
+// The group as the group service's class (final: its exact type is the whole test).
+AudioGroup* AsAudioGroup(IAudioGroup* group) {
+    return typeid(*group) == typeid(AudioGroup) ? static_cast<AudioGroup*>(group) : nullptr;
+}
+}  // namespace
+
 void AudioStream::SetGroup(IAudioGroup* group) {
     if (_group && groupOwner_) {
-        if (auto* g = dynamic_cast<AudioGroup*>(_group)) g->Remove(this);
+        if (AudioGroup* g = AsAudioGroup(_group)) g->Remove(this);
         // A group of the group service lives as long as the service, so its layer may keep this
         // stream's (unheard) handlers; any other group's layer is left at once.
         auto* service = static_cast<AudioGroupManager*>(groupOwner_.Get());
@@ -190,7 +198,7 @@ void AudioStream::SetGroup(IAudioGroup* group) {
     _group = group;
     groupOwner_ = group ? AudioGroupManager::Instance() : nullptr;
     if (!_group) return;
-    if (auto* g = dynamic_cast<AudioGroup*>(_group)) g->Add(this);
+    if (AudioGroup* g = AsAudioGroup(_group)) g->Add(this);
     AudioSettingsLayer& layer = _group->Settings();
     if (subscribedGroup_ == &layer && subscribedGroupOwner_) return;
     LeaveGroupLayer();

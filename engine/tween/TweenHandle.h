@@ -95,6 +95,8 @@ void Restart(TweenId id);
 void Goto(TweenId id, float seconds, bool play);
 void Complete(TweenId id);
 void Kill(TweenId id, bool complete);
+// Kill when playing (active, not paused, not finished); true when it was.
+bool KillIfPlaying(TweenId id, bool complete);
 }  // namespace tween_detail
 
 // What Tween and Sequence share. Setters return the handle, so settings chain:

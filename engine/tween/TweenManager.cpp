@@ -528,7 +528,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
             try {
                 const float dt = s.clock == TweenClock::Real ? unscaled : scaled;
                 if (!StepPlainValue(entry.index, s, dt)) StepRoot(entry.index, dt);
-                Arm(entry.index);
+                if (s.body.Is<ValueBody<float>>()) Arm(entry.index);  // only float tweens have a record
             } catch (const std::exception& e) {
                 LogThrown(e.what());
                 if (At(entry.index).live && At(entry.index).generation == entry.generation) KillSlot(entry.index, false);
@@ -879,7 +879,8 @@ bool TweenManager::Backward(std::uint32_t index, float amount) {
     return !moved || Fire(s, tween_detail::kOnUpdate);
 }
 
-bool TweenManager::MoveInner(std::uint32_t index, float from, float to) {
+// Inline: every move of a value or a sequence goes through here.
+[[gnu::always_inline]] inline bool TweenManager::MoveInner(std::uint32_t index, float from, float to) {
     Slot& s = At(index);
     if (s.body.Is<SequenceBody>()) return MoveSequence(index, from, to);
     if (s.body.Is<CallBody>()) return true;
@@ -1397,21 +1398,21 @@ struct Access {
     static const Slot& Root(const Found& f, TweenId id) { return f.manager->At(f.manager->RootOf(id.index)); }
 
     // For a setting or a control: the tween leaves the plain-frame record, which copied its settings.
-    static Found Change(TweenId id) {
-        Found f = Find(id);
+    static Found Changing(Found f, TweenId id) {
         if (f) f.manager->Disarm(id.index);
         return f;
     }
+    static Found Change(TweenId id) { return Changing(Find(id), id); }
 
     // Controls go through the top-level tween; a nested one is driven by its sequence.
-    static Found FindTopLevel(TweenId id, const char* operation) {
-        Found f = Change(id);
+    static Found TopLevel(Found f, const char* operation) {
         if (f && f.slot->parent != kNoSlot) {
             Log::Warningf("tween: {} on a tween inside a sequence does nothing; use the sequence", operation);
             return {};
         }
         return f;
     }
+    static Found FindTopLevel(TweenId id, const char* operation) { return TopLevel(Change(id), operation); }
 
     template <class Fn>
     static void Guarded(const Found& f, TweenId id, Fn&& fn) {
@@ -1430,6 +1431,17 @@ struct Access {
     static void RestartNow(TweenManager& m, std::uint32_t i) { m.RestartNow(i); }
     static void GotoNow(TweenManager& m, std::uint32_t i, float t) { m.GotoNow(i, t); }
     static void KillSlot(TweenManager& m, std::uint32_t i) { m.KillSlot(i, true); }
+
+    // Kill's work on a found top-level tween.
+    static void KillNow(const Found& f, TweenId id, bool complete) {
+        Guarded(f, id, [complete](TweenManager& m, std::uint32_t i) {
+            if (complete) {
+                CompleteNow(m, i, true);
+            } else {
+                KillSlot(m, i);
+            }
+        });
+    }
 };
 
 bool IsActive(TweenId id) { return static_cast<bool>(Access::Find(id)); }
@@ -1557,16 +1569,18 @@ void Complete(TweenId id) {
     }
 }
 
+bool KillIfPlaying(TweenId id, bool complete) {
+    // IsPlaying, then Kill, on one lookup.
+    const auto f = Access::Find(id);
+    if (!f || f.slot->complete) return false;
+    const Slot& root = Access::Root(f, id);
+    if (root.paused || root.complete) return false;
+    if (const auto top = Access::TopLevel(Access::Changing(f, id), "Kill")) Access::KillNow(top, id, complete);
+    return true;
+}
+
 void Kill(TweenId id, bool complete) {
-    auto f = Access::FindTopLevel(id, "Kill");
-    if (!f) return;
-    Access::Guarded(f, id, [complete](TweenManager& m, std::uint32_t i) {
-        if (complete) {
-            Access::CompleteNow(m, i, true);
-        } else {
-            Access::KillSlot(m, i);
-        }
-    });
+    if (const auto f = Access::FindTopLevel(id, "Kill")) Access::KillNow(f, id, complete);
 }
 
 }  // namespace tween_detail

@@ -8,19 +8,16 @@ namespace framework {
 
 // Kills the tween (completing it first when asked) if it is still active and playing; a paused,
 // finished, killed or empty handle is left alone. True when it was killed.
+// (Playing implies active: one lookup answers both and kills.)
 template <class Self>
 bool KillIfActiveOrPlaying(const engine::TweenControls<Self>& tween, bool complete) {
-    if (!tween.IsActive() || !tween.IsPlaying()) return false;
-    Self(tween.Id()).Kill(complete);
-    return true;
+    return engine::tween_detail::KillIfPlaying(tween.Id(), complete);
 }
 
 // Kills the tween if it is playing (playing implies active).
 template <class Self>
 bool KillIfPlaying(const engine::TweenControls<Self>& tween, bool complete) {
-    if (!tween.IsPlaying()) return false;
-    Self(tween.Id()).Kill(complete);
-    return true;
+    return engine::tween_detail::KillIfPlaying(tween.Id(), complete);
 }
 
 }  // namespace framework

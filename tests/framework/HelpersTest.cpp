@@ -70,6 +70,20 @@ TEST_F(Tweens, OnlyARunningTweenIsKilled) {
     EXPECT_TRUE(KillIfPlaying(completing, true));
     EXPECT_FLOAT_EQ(value, 1.0f);
     EXPECT_FALSE(KillIfPlaying(completing, true));
+
+    // An item of a playing sequence counts as playing, but only its sequence can kill it.
+    engine::Sequence seq = tweens.NewSequence();
+    engine::Tween item = Start(1.0f);
+    seq.Append(item);
+    EXPECT_TRUE(KillIfActiveOrPlaying(item, false));
+    EXPECT_TRUE(item.IsActive());
+    seq.Pause();
+    EXPECT_FALSE(KillIfActiveOrPlaying(item, false));
+    EXPECT_FALSE(KillIfActiveOrPlaying(seq, false));
+    seq.Play();
+    EXPECT_TRUE(KillIfActiveOrPlaying(seq, true));
+    EXPECT_FALSE(item.IsActive());
+    EXPECT_FLOAT_EQ(value, 1.0f);
 }
 
 // ---- Colours, maths, flags, conversions ----------------------------------------------------

@@ -66,21 +66,55 @@ NodeFrame FrameUpTo(const GameObject& object, const Canvas* root) {
     if (object.Parent()) parent = FrameUpTo(*object.Parent(), root);
     return ChildFrame(parent, object, FindRect(object));
 }
+
+// The object's kept frame while it holds: nothing on the way up changed since, and the canvas
+// (its size follows the screen's, its scale its settings) still has the same frame, bit for bit.
+const GameObject::KeptUiFrame* HoldingFrame(const GameObject& object) {
+    const GameObject::KeptUiFrame& kept = object.KeptFrame();
+    if (kept.at == 0 || !object.UnchangedSince(kept.at)) return nullptr;
+    const auto* canvas = static_cast<const Canvas*>(kept.canvas);
+    if (canvas && !canvas->FrameStill(kept.canvasToScreen)) return nullptr;
+    return &kept;
+}
+
+void Keep(const GameObject& object, const NodeFrame& frame, const Component* canvas, const glm::mat3& canvasToScreen,
+          glm::vec2 canvasSize) {
+    object.KeptFrame() = {GameObject::UiChangeCount(), canvas, canvasToScreen, canvasSize, frame.toScreen, frame.size, frame.pivot};
+}
 }  // namespace
 
 NodeFrame ComputeFrame(const GameObject& object) {
     if (!FrameCaches::Enabled()) return FrameUpTo(object, TopCanvasOf(object));
-    // Kept from the last time while nothing on the way up changed and the canvas (its size
-    // follows the screen's, its scale its settings) still has the same frame, bit for bit.
-    GameObject::KeptUiFrame& kept = object.KeptFrame();
-    if (kept.at != 0 && object.UnchangedSince(kept.at)) {
-        const auto* canvas = static_cast<const Canvas*>(kept.canvas);
-        if (!canvas || canvas->FrameStill(kept.canvasToScreen)) return NodeFrame{kept.toScreen, kept.size, kept.pivot};
+    if (const GameObject::KeptUiFrame* kept = HoldingFrame(object)) return NodeFrame{kept->toScreen, kept->size, kept->pivot};
+    // Worked out down from the nearest object above whose kept frame holds under a canvas (that
+    // canvas is the top one here too: one lower down would not be the top-most), the same steps
+    // as from the canvas itself; every frame on the way down is kept. Else from the top canvas.
+    constexpr std::size_t kMaxSteps = 16;
+    const GameObject* between[kMaxSteps];  // the objects below the kept one, nearest it last
+    std::size_t steps = 0;
+    const GameObject::KeptUiFrame* above = nullptr;
+    for (const GameObject* o = object.Parent(); o && steps < kMaxSteps; o = o->Parent()) {
+        const GameObject::KeptUiFrame* kept = HoldingFrame(*o);
+        if (kept && kept->canvas) {
+            above = kept;
+            break;
+        }
+        between[steps++] = o;
+    }
+    if (above) {
+        NodeFrame frame{above->toScreen, above->size, above->pivot};
+        for (std::size_t i = steps; i-- > 0;) {
+            frame = ChildFrame(frame, *between[i], FindRect(*between[i]));
+            Keep(*between[i], frame, above->canvas, above->canvasToScreen, above->canvasSize);
+        }
+        frame = ChildFrame(frame, object, FindRect(object));
+        Keep(object, frame, above->canvas, above->canvasToScreen, above->canvasSize);
+        return frame;
     }
     const Canvas* canvas = TopCanvasOf(object);
     const NodeFrame frame = FrameUpTo(object, canvas);
     const NodeFrame root = canvas ? RootFrame(*canvas) : NodeFrame{};
-    kept = {GameObject::UiChangeCount(), canvas, root.toScreen, root.size, frame.toScreen, frame.size, frame.pivot};
+    Keep(object, frame, canvas, root.toScreen, root.size);
     return frame;
 }
 

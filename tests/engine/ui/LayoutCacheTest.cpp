@@ -116,9 +116,19 @@ TEST_F(LayoutCache, KeptScreenFramesAreTheFramesWorkedOutAfresh) {
     GameObject* plain = GameObject::Create("plain", t.rects[2]->gameObject());  // no rectangle of its own
     t.rects.push_back(engine::CreateUiObject("under plain", plain));
     t.rects.back()->Place({0.3f, 0.7f}, {40, 30}, {5, 6});
+    // A rectangle under no canvas, holding a canvas of its own: below that canvas, frames start
+    // from it, not from the loose rectangle's.
+    RectTransform* loose = engine::CreateUiObject("loose", nullptr);
+    loose->Place({0.5f, 0.5f}, {300, 200}, {7, 9});
+    auto* inner = GameObject::Create("inner canvas", loose->gameObject())->AddComponent<engine::Canvas>();
+    t.rects.push_back(loose);
+    t.rects.push_back(engine::CreateUiObject("under inner", inner->gameObject()));
+    t.rects.back()->Place({0.2f, 0.4f}, {60, 50}, {3, -4});
     engine::Random::Seed(2026);
     auto expectFresh = [&](int step) {
-        for (std::size_t k = 0; k < t.rects.size(); ++k) {
+        // Parents first, or children first (their walks keep the frames of the parents on the way).
+        for (std::size_t n = 0; n < t.rects.size(); ++n) {
+            const std::size_t k = step % 2 ? t.rects.size() - 1 - n : n;
             const GameObject& o = *t.rects[k]->gameObject();
             for (int read = 0; read < 2; ++read) {  // the second read is the kept one
                 const engine::ui_detail::NodeFrame kept = engine::ui_detail::ComputeFrame(o);

@@ -312,18 +312,23 @@ glm::mat3 PointMass(float invMass, float invInertia, glm::vec3 r) {
 
 void PhysicsWorld::SolveJoints() {
     constexpr int kIterations = 4;
-    // Nothing in the iterations adds or removes components: each joint's body is found once.
+    // Nothing in the iterations adds or removes components, registers a body or makes one
+    // kinematic: each joint's body is found once, null when the joint does nothing this step.
     jointBodies_.resize(joints_.size());
+    bool any = false;
     for (std::size_t i = 0; i < joints_.size(); ++i) {
         Joint* j = joints_[i];
-        jointBodies_[i] = j && j->IsAlive() ? j->gameObject()->GetComponent<Rigidbody>() : nullptr;
+        Rigidbody* a = j && j->IsAlive() ? j->gameObject()->GetComponent<Rigidbody>() : nullptr;
+        if (a && (a->state_.slot < 0 || a->isKinematic)) a = nullptr;
+        jointBodies_[i] = a;
+        any = any || a != nullptr;
     }
+    if (!any) return;
     for (int iteration = 0; iteration < kIterations; ++iteration) {
         for (std::size_t index = 0; index < joints_.size(); ++index) {
-            Joint* j = joints_[index];
-            if (!j || !j->IsAlive()) continue;
             Rigidbody* a = jointBodies_[index];
-            if (!a || a->state_.slot < 0 || a->isKinematic) continue;
+            if (!a) continue;
+            Joint* j = joints_[index];
             Rigidbody* b = j->connectedBody.Get();
             const bool bDynamic = b && b->state_.slot >= 0 && !b->isKinematic;
             const GameObject* parent = j->gameObject()->Parent();

@@ -121,8 +121,6 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
     return result;
 }
 
-KeyValueStore* currentStore = nullptr;
-
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -669,7 +667,7 @@ struct KeyValueStore::Impl {
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 
 KeyValueStore::~KeyValueStore() {
-    if (currentStore == this) currentStore = nullptr;
+    if (installed_ == this) installed_ = nullptr;
     impl_->Flush(true);
 }
 
@@ -735,11 +733,11 @@ std::size_t KeyValueStore::Count() const { return impl_->presentCount; }
 bool KeyValueStore::Flush() { return impl_->Flush(); }
 bool KeyValueStore::HasPendingChanges() const { return !impl_->dirty.empty() || impl_->deleteAllPending; }
 
-KeyValueStore& KeyValueStore::Current() {
+KeyValueStore& KeyValueStore::MemoryOnly() {
     static KeyValueStore memoryOnly;
-    return currentStore ? *currentStore : memoryOnly;
+    return memoryOnly;
 }
 
-void KeyValueStore::SetCurrent(KeyValueStore* store) { currentStore = store; }
+void KeyValueStore::SetCurrent(KeyValueStore* store) { installed_ = store; }
 
 }  // namespace engine

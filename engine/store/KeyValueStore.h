@@ -79,11 +79,15 @@ public:
     bool Flush();
     bool HasPendingChanges() const;
 
-    static KeyValueStore& Current();
+    // Inline: the game reads through it at every wallet and upgrade lookup.
+    static KeyValueStore& Current() { return installed_ ? *installed_ : MemoryOnly(); }
     // nullptr restores the built-in memory-only store. The caller keeps ownership.
     static void SetCurrent(KeyValueStore* store);
 
 private:
+    static KeyValueStore& MemoryOnly();
+    static inline KeyValueStore* installed_ = nullptr;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

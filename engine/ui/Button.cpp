@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,9 @@ Graphic* Selectable::TargetGraphic() const {
 }
 
 glm::vec4 Selectable::TargetTint() const {
+    // Not pressed, with a disabled shade that is the normal one bit for bit (a raised button colours
+    // its disabled look itself), the answer is the same either way: interactability is not asked.
+    if (!pressed_ && std::memcmp(&disabledColor, &normalColor, sizeof normalColor) == 0) return normalColor;
     if (!IsInteractable()) return disabledColor;
     return pressed_ ? pressedColor : normalColor;
 }

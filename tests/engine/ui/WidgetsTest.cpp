@@ -137,6 +137,19 @@ TEST_F(WidgetsTest, ButtonTintFadesToPressedAndDisabledColours) {
     Frames(10);
     EXPECT_EQ(image->Tint(), button->disabledColor);
     EXPECT_EQ(image->color, glm::vec4(1.0f)) << "the tint never touches the image's own colour";
+    // A disabled shade that is the normal one (a raised button's): the same shade either way, and
+    // a press still shows, but not on a disabled button.
+    button->disabledColor = button->normalColor;
+    Frames(10);
+    EXPECT_EQ(image->Tint(), button->normalColor);
+    Press(centre);
+    Frames(10);
+    EXPECT_EQ(image->Tint(), button->normalColor) << "pressed while disabled";
+    Release(centre);
+    button->interactable = true;
+    Press(centre);
+    Frames(10);
+    EXPECT_EQ(image->Tint(), button->pressedColor);
 }
 
 TEST_F(WidgetsTest, ToggleFlipsOnTapAndShowsItsGraphic) {

@@ -115,10 +115,11 @@ public:
     // Calls `f` with the held body (nothing when empty).
     template <class F>
     void Visit(F&& f) {
-        if (tag_ != 0) VisitAs<F, Kinds...>(f, 1);  // a released slot's body is empty: no search
+        VisitAs<F, Kinds...>(f, 1);
     }
 
     void Reset() noexcept {
+        if (tag_ == 0) return;  // a released slot's or a moved-from body: no search
         Visit([](auto& body) {
             using U = std::remove_cvref_t<decltype(body)>;
             body.~U();
@@ -148,6 +149,7 @@ private:
         }
     }
     void MoveFrom(TaggedBody& other) noexcept {
+        if (other.tag_ == 0) return;
         other.Visit([this](auto& body) {
             using U = std::remove_cvref_t<decltype(body)>;
             ::new (static_cast<void*>(storage_)) U(std::move(body));

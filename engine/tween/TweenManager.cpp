@@ -693,7 +693,8 @@ void TweenManager::Disarm(std::uint32_t index) {
     return true;
 }
 
-void TweenManager::StepRoot(std::uint32_t index, float dt) {
+// Inline: Step is its one caller.
+[[gnu::always_inline]] inline void TweenManager::StepRoot(std::uint32_t index, float dt) {
     Slot& s = At(index);
     RootScope root(*this, index);
     if (s.delayLeft > 0.f) {

@@ -12,6 +12,7 @@
 // larger one; the old one lives until the raise ends, so the running listener is never moved.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -95,6 +96,8 @@ public:
             else e.handler(args...);
         }
         --raising_;
+        // Only listeners removed, or the list outgrown, during a raise leave anything to tidy.
+        if (!untidy_.load(std::memory_order_acquire)) return;
         std::lock_guard lock(mutex_);
         if (raising_ == 0) retired_.clear();
         Compact();
@@ -146,14 +149,19 @@ private:
             larger.insert(larger.end(), entries_.begin(), entries_.end());
             retired_.push_back(std::make_unique<std::vector<Entry>>(std::move(entries_)));
             entries_ = std::move(larger);
+            untidy_.store(true, std::memory_order_release);
         }
         entries_.push_back(Entry{id, key, std::move(handler), member, true});
         return id;
     }
 
     void Compact() {
-        if (raising_ > 0) return;
+        if (raising_ > 0) {
+            untidy_.store(true, std::memory_order_release);  // the raise tidies when it ends
+            return;
+        }
         std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+        if (retired_.empty()) untidy_.store(false, std::memory_order_relaxed);
     }
 
     std::vector<Entry> entries_;
@@ -161,6 +169,7 @@ private:
     std::mutex mutex_;
     ListenerId nextId_ = 0;
     int raising_ = 0;
+    std::atomic<bool> untidy_{false};  // dead entries or outgrown storage wait for the end of a raise
 };
 
 }  // namespace engine

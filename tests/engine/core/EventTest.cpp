@@ -61,4 +61,31 @@ TEST(Event, MemberListenersComeAndGoWithoutTheHeapOnceTheListHasGrown) {
     EXPECT_EQ(a.hits, 101) << "removed";
 }
 
+// Listeners that leave during raises (themselves, others, in a nested raise) are never called
+// again, and their places are freed once the outermost raise is over: the list does not grow.
+TEST(Event, ListenersRemovedDuringARaiseAreTidiedAwayWhenItEnds) {
+    engine::Event<int> event;
+    Counter stays, leaves;
+    int nested = 0;
+    const engine::ListenerId outer = event.Add([&](int v) {
+        event.Remove(&leaves, &Counter::Hit);  // one further down the list
+        if (v > 0 && nested++ % 2 == 0) event.Raise(0);  // a nested raise, itself removing
+    });
+    event.Add(&stays, &Counter::Hit);
+    auto cycle = [&](int v) {
+        event.Add(&leaves, &Counter::Hit);
+        event.Raise(v);
+    };
+    cycle(1);
+    const std::uint64_t before = testsupport::AllocationCount();
+    for (int i = 0; i < 100; ++i) cycle(1);
+    EXPECT_EQ(testsupport::AllocationCount(), before) << "the removed places were freed";
+    EXPECT_EQ(leaves.hits, 0);
+    EXPECT_EQ(stays.hits, 101 + 51) << "once per raise, nested ones included";
+    event.Remove(outer);
+    event.Raise(5);
+    EXPECT_EQ(stays.sum, 101 + 5);
+    EXPECT_TRUE(event.HasListeners());
+}
+
 }  // namespace

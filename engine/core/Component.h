@@ -107,6 +107,7 @@ private:
     int startSlot_ = -1;
     int hookSlots_[3] = {-1, -1, -1};
     bool registered_ = false;
+    bool startedRoutines_ = false;  // ever owned a routine (one that never did has none to stop)
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     unsigned char idleHooks_ = 0;
 };

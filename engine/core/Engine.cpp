@@ -500,29 +500,30 @@ GameObject* Engine::GetPrefab(std::string_view name) {
 GameObject* Engine::InstantiateCopy(const GameObject& original, GameObject* parent) {
     // Reserve a handle for every object and component first, so that references between them
     // can be remapped to the copies while the copies are made.
-    std::unordered_map<std::uint64_t, HandleId> remap;
+    RefRemap::Table remap;
     struct Reserve {
-        static void Walk(const GameObject& g, std::unordered_map<std::uint64_t, HandleId>& m) {
-            m[RefRemap::Key(g.Handle())] = HandleTable::Reserve();
+        static void Walk(const GameObject& g, RefRemap::Table& m) {
+            m.push_back({RefRemap::Key(g.Handle()), HandleTable::Reserve()});
             for (const auto& c : g.components_)
-                if (c->IsAlive()) m[RefRemap::Key(c->Handle())] = HandleTable::Reserve();
+                if (c->IsAlive()) m.push_back({RefRemap::Key(c->Handle()), HandleTable::Reserve()});
             for (const auto& ch : g.children_)
                 if (ch->IsAlive()) Walk(*ch, m);
         }
     };
     Reserve::Walk(original, remap);
+    std::sort(remap.begin(), remap.end(), [](const RefRemap::Entry& a, const RefRemap::Entry& b) { return a.key < b.key; });
 
     Scene* scene = parent ? parent->scene_ : &TargetScene();
     struct Copy {
         static std::unique_ptr<GameObject> Make(const GameObject& src, Scene* s, GameObject* newParent,
-                                                std::unordered_map<std::uint64_t, HandleId>& m) {
-            HandleTable::PushReservedForCopy(m[RefRemap::Key(src.Handle())]);
+                                                const RefRemap::Table& m) {
+            HandleTable::PushReservedForCopy(RefRemap::Find(m, src.Handle(), {}));
             std::unique_ptr<GameObject> dst(new GameObject(src, GameObject::CopyTag{}));
             dst->scene_ = s;
             dst->parent_ = newParent;
             for (const auto& c : src.components_) {
                 if (!c->IsAlive()) continue;
-                HandleId reserved = m[RefRemap::Key(c->Handle())];
+                HandleId reserved = RefRemap::Find(m, c->Handle(), {});
                 if (!c->clone_) {
                     Log::Errorf("Instantiate: component {} of '{}' cannot be copied; the copy goes without it.",
                                 c->TypeName(), src.Name());
@@ -680,6 +681,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     slot.top.promise().record = &slot;
     slot.resumePoint = slot.top;
     slot.owner = owner.Handle();
+    owner.startedRoutines_ = true;
     slot.wait = WaitKind::None;
     RoutineHandle handle{index + 1, slot.generation};
 
@@ -734,6 +736,7 @@ void Engine::StopRoutine(RoutineHandle handle) {
 }
 
 void Engine::StopRoutines(const Component& owner) {
+    if (!owner.startedRoutines_) return;  // it owns no slot (most components never start a routine)
     const HandleId id = owner.Handle();
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineSlot& slot = *routines_[i];

@@ -1,12 +1,19 @@
 #include "engine/core/Handle.h"
 
+#include <algorithm>
 #include <cassert>
 #include <deque>
 #include <vector>
 
 namespace engine {
 
-const std::unordered_map<std::uint64_t, HandleId>* RefRemap::active = nullptr;
+const RefRemap::Table* RefRemap::active = nullptr;
+
+HandleId RefRemap::Find(const Table& table, HandleId original, HandleId missing) noexcept {
+    const std::uint64_t key = Key(original);
+    const auto it = std::lower_bound(table.begin(), table.end(), key, [](const Entry& e, std::uint64_t k) { return e.key < k; });
+    return it != table.end() && it->key == key ? it->copy : missing;
+}
 
 namespace {
 

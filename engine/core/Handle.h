@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -82,15 +82,16 @@ private:
 
 // Maps handles of a copied hierarchy's originals to their copies while Instantiate runs.
 struct RefRemap {
+    struct Entry {
+        std::uint64_t key;  // Key(original)
+        HandleId copy;
+    };
+    using Table = std::vector<Entry>;  // sorted by key (a copied hierarchy has a few dozen)
     static std::uint64_t Key(HandleId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
-    static const std::unordered_map<std::uint64_t, HandleId>* active;
-    static HandleId Map(HandleId id) noexcept {
-        if (active && id) {
-            auto it = active->find(Key(id));
-            if (it != active->end()) return it->second;
-        }
-        return id;
-    }
+    // The copy of `original` in `table`, or `missing` when it is not there.
+    static HandleId Find(const Table& table, HandleId original, HandleId missing) noexcept;
+    static const Table* active;
+    static HandleId Map(HandleId id) noexcept { return active && id ? Find(*active, id, id) : id; }
 };
 
 template <class T>

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -412,7 +413,7 @@ void Animator::Deliver(const AnimationEvent& e) {
     if (!o || !IsAlive()) return;
     for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
         Component* c = o->ComponentAt(i);
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled() || !IsReceiverAt(i, *c)) continue;
         auto* receiver = dynamic_cast<AnimationEventReceiver*>(c);
         if (!receiver) continue;
         try {
@@ -423,6 +424,15 @@ void Animator::Deliver(const AnimationEvent& e) {
             Log::Errorf("{} failed on animation event '{}'.", c->TypeName(), e.name);
         }
     }
+}
+
+bool Animator::IsReceiverAt(std::size_t index, const Component& c) {
+    if (!FrameCaches::Enabled()) return dynamic_cast<const AnimationEventReceiver*>(&c) != nullptr;
+    if (index >= receiverClasses_.size()) receiverClasses_.resize(index + 1);
+    ReceiverClass& known = receiverClasses_[index];
+    const std::type_info* type = &typeid(c);
+    if (known.type != type) known = {type, dynamic_cast<const AnimationEventReceiver*>(&c) != nullptr};
+    return known.receiver;
 }
 
 // ==== Pose ======================================================================================

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
@@ -152,6 +153,10 @@ private:
     // changed the animator or destroyed it (stop this update).
     bool FireEvents(int state, float from, float to, bool includeStart);
     void Deliver(const AnimationEvent& e);
+    // Whether the component at `index` on this object is an AnimationEventReceiver. That is a
+    // property of its class, kept by place with the class it was found for: the cast across the
+    // class tree is most of a delivery's cost, and a place that holds another class asks again.
+    bool IsReceiverAt(std::size_t index, const Component& c);
     void SamplePose(int state, float normalizedTime, float weight);
     GameObject* BindingTarget(int state, std::size_t curve);
     float ClipTime(int state, float normalizedTime) const;
@@ -174,6 +179,11 @@ private:
     };
     Slot systemSlot_;
     Resolved resolved_;
+    struct ReceiverClass {
+        const std::type_info* type = nullptr;
+        bool receiver = false;
+    };
+    std::vector<ReceiverClass> receiverClasses_;  // by component place
     mutable std::vector<std::int32_t> warned_;
 };
 

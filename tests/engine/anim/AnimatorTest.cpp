@@ -1,11 +1,14 @@
 // Animator state machine, clip sampling, events and speed, stepped by hand and by the frame loop.
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/FrameCaches.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -181,6 +184,75 @@ TEST_F(AnimatorTest, FrameLoopStepsAnimatorsAndDeliversEventsToReceivers) {
     animator->SetEnabled(true);
     EXPECT_EQ(State(), "Idle");
     EXPECT_FALSE(animator->GetBool("Play"));
+}
+
+// Receivers of several classes (the interface first or second among the bases, a class derived
+// from a receiver, plain components between them) come and go, are enabled and disabled between
+// strikes: every strike reaches the same receivers in the same order whether or not the animator
+// keeps which places hold receivers.
+namespace receivers {
+std::vector<std::string>* journal = nullptr;
+struct Tagged : Component {
+    std::string tag;
+};
+struct First : Tagged, AnimationEventReceiver {
+    void OnAnimationEvent(const AnimationEvent& e) override { journal->push_back(tag + ":" + e.name); }
+};
+struct Second : AnimationEventReceiver, Tagged {
+    void OnAnimationEvent(const AnimationEvent& e) override { journal->push_back(tag + "/" + e.name); }
+};
+struct Derived : First {};
+struct Plain : Tagged {};
+}  // namespace receivers
+
+TEST_F(AnimatorTest, EveryStrikeReachesTheReceiversACastFindsWhileComponentsComeAndGo) {
+    using namespace receivers;
+    auto play = [this](bool keep) {
+        std::vector<std::string> heard;
+        journal = &heard;
+        std::optional<ScopedFrameCachesOff> off;
+        if (!keep) off.emplace();
+        GameObject* m = GameObject::Create("M");
+        GameObject::Create("Arm", m);
+        auto* a = m->AddComponent<Animator>();
+        a->SetController(MinerController());
+        a->SetBool("Play", true);
+        std::mt19937 rng(99u);
+        std::vector<Tagged*> added;
+        for (int step = 0; step < 300; ++step) {
+            auto add = [&](Tagged* t) {
+                t->tag = std::to_string(step);
+                added.push_back(t);
+            };
+            switch (rng() % 6) {
+                case 0: add(m->AddComponent<First>()); break;
+                case 1: add(m->AddComponent<Second>()); break;
+                case 2: add(m->AddComponent<Derived>()); break;
+                case 3: add(m->AddComponent<Plain>()); break;
+                case 4:
+                    if (!added.empty()) {
+                        const std::size_t i = rng() % added.size();
+                        Destroy(added[i]);
+                        added.erase(added.begin() + static_cast<std::ptrdiff_t>(i));
+                    }
+                    break;
+                default:
+                    if (!added.empty()) {
+                        Tagged* t = added[rng() % added.size()];
+                        t->SetEnabled(!t->Enabled());
+                    }
+                    break;
+            }
+            Frames(20);  // a third of a strike: some steps strike, some do not
+        }
+        Destroy(m);
+        Frames(1);
+        journal = nullptr;
+        return heard;
+    };
+    const std::vector<std::string> kept = play(true);
+    EXPECT_EQ(kept, play(false));
+    EXPECT_GT(kept.size(), 1000u) << "most strikes reach several receivers";
 }
 
 TEST_F(AnimatorTest, ListenerThatDestroysTheObjectStopsTheUpdate) {

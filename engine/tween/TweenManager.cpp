@@ -259,13 +259,14 @@ TweenManager::RootScope::RootScope(TweenManager& m, std::uint32_t index) : m_(m)
 
 TweenManager::RootScope::RootScope(TweenManager& m, Entry entry) : m_(m), saved_(m.root_) { m_.root_ = entry; }
 
-bool TweenManager::RootAlive() const {
+// Both inline: asked at nearly every step of every tween and item.
+[[gnu::always_inline]] inline bool TweenManager::RootAlive() const {
     if (root_.index == kNoSlot) return true;
     const Slot& s = At(root_.index);
     return s.live && s.generation == root_.generation;
 }
 
-bool TweenManager::LinkDead(const Slot& s) const {
+[[gnu::always_inline]] inline bool TweenManager::LinkDead(const Slot& s) const {
     return static_cast<bool>(s.link) && HandleTable::Resolve(s.link) == nullptr;
 }
 

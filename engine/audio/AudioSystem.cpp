@@ -4,10 +4,6 @@
 
 namespace engine {
 
-namespace {
-AudioSystem* installed = nullptr;
-}  // namespace
-
 AudioSystem::AudioSystem(AudioOutputKind kind) {
     if (kind == AudioOutputKind::Sdl) {
         output_ = std::make_unique<SdlAudioOutput>(mixer_);
@@ -17,7 +13,7 @@ AudioSystem::AudioSystem(AudioOutputKind kind) {
 }
 
 AudioSystem::~AudioSystem() {
-    if (installed == this) installed = nullptr;
+    if (installed_ == this) installed_ = nullptr;
     output_.reset();
 }
 
@@ -26,15 +22,14 @@ void AudioSystem::Advance(float unscaledDeltaSeconds) {
     mixer_.CollectReleasedClips();
 }
 
-AudioSystem& AudioSystem::Current() {
-    if (installed) return *installed;
+AudioSystem& AudioSystem::Fallback() {
     static AudioSystem fallback(AudioOutputKind::Null);
     return fallback;
 }
 
 AudioSystem* AudioSystem::Install(AudioSystem* system) {
-    AudioSystem* previous = installed;
-    installed = system;
+    AudioSystem* previous = installed_;
+    installed_ = system;
     return previous;
 }
 

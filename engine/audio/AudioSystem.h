@@ -30,11 +30,14 @@ public:
 
     // The installed system; with none installed, a silent one made on first use, so callers never
     // need to check.
-    static AudioSystem& Current();
+    static AudioSystem& Current() { return installed_ ? *installed_ : Fallback(); }  // every source call asks
     // Installs `system` (nullptr: back to the silent fallback); returns the one it replaces.
     static AudioSystem* Install(AudioSystem* system);
 
 private:
+    static AudioSystem& Fallback();
+    static inline AudioSystem* installed_ = nullptr;
+
     AudioMixer mixer_;                     // declared first: the output's callback uses it
     std::unique_ptr<AudioOutput> output_;  // destroyed first, stopping the callback
 };

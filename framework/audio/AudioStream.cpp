@@ -452,10 +452,11 @@ AudioStream::Builder AudioStreamManager::GetStreamBuilder() {
     AudioStream* stream = object ? object->GetComponent<AudioStream>() : nullptr;
     AudioStream::Builder builder(stream);
     if (stream) {
-        // Plain handles keep the callback small enough to live inside the std::function.
+        // Plain handles keep the callback small enough to live inside the std::function; a handle
+        // that still resolves is the object it was taken from (as for a Ref), so no cast checks.
         const engine::HandleId objectId = object->Handle(), poolId = pool->Handle();
         stream->SetOnComplete([objectId, poolId] {
-            auto* p = dynamic_cast<Pool*>(engine::HandleTable::Resolve(poolId));
+            auto* p = static_cast<Pool*>(engine::HandleTable::Resolve(poolId));
             auto* o = static_cast<engine::GameObject*>(engine::HandleTable::Resolve(objectId));
             if (p && o) p->Return(o);
         });

@@ -970,15 +970,19 @@ bool TweenManager::DriveBackward(const Child& child, float from, float to) {
         WriteValue(*plain, Hot(index).set, s.snapping, e, k);
         return true;
     }
-    bool wrote = false;
-    s.body.Visit(Overloaded{
-        [&]<class T>(ValueBody<T>& b) {
-            WriteValue(b, SetterOf(index, b), s.snapping, e, k);
-            wrote = true;
-        },
-        [](auto&) {},
-    });
-    return wrote;
+    // Each kind in turn, so every write is inline here (a visit of all kinds was a call).
+    if (auto* b = s.body.Get<ValueBody<glm::vec2>>()) {
+        WriteValue(*b, b->set, s.snapping, e, k);
+    } else if (auto* b3 = s.body.Get<ValueBody<glm::vec3>>()) {
+        WriteValue(*b3, b3->set, s.snapping, e, k);
+    } else if (auto* b4 = s.body.Get<ValueBody<glm::vec4>>()) {
+        WriteValue(*b4, b4->set, s.snapping, e, k);
+    } else if (auto* q = s.body.Get<ValueBody<glm::quat>>()) {
+        WriteValue(*q, q->set, s.snapping, e, k);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool TweenManager::Apply(std::uint32_t index, float t) {

@@ -42,9 +42,8 @@ glm::vec2 AboveTargetDisplay::ViewportAnchor(glm::vec3 p, bool doNotGoBeyondTheS
 }
 
 bool AboveTargetDisplay::PlacedFrom::operator==(const PlacedFrom& o) const {
-    return std::memcmp(&world, &o.world, sizeof world) == 0 && camera == o.camera && view == o.view &&
-           std::memcmp(&canvasScale, &o.canvasScale, sizeof canvasScale) == 0 &&
-           doNotGoBeyondTheScreen == o.doNotGoBeyondTheScreen && std::memcmp(&viewOffset, &o.viewOffset, sizeof viewOffset) == 0;
+    static_assert(sizeof(PlacedFrom) == sizeof(engine::Camera::ProjectionKey) + 8 * 4, "no padding");
+    return std::memcmp(this, &o, sizeof o) == 0;
 }
 
 void AboveTargetDisplay::UpdatePosition() {
@@ -65,11 +64,16 @@ void AboveTargetDisplay::UpdatePosition() {
     if (!aboveUnchanged) placedCanvas_ = r->RootCanvas();
     const engine::Camera* camera = engine::Camera::Main();
     const engine::Canvas* canvas = placedCanvas_.Get();
-    const PlacedFrom now{followed->transform().Position() + offset, camera,
-                         camera ? camera->KeyOfProjection() : engine::Camera::ProjectionKey{},
-                         canvas ? canvas->ScaleFactor() : 0.0f, DoNotGoBeyondTheScreen, viewOffset};
+    PlacedFrom now{};
+    const glm::vec3 world = followed->transform().Position() + offset;
+    std::memcpy(now.world, &world, sizeof now.world);
+    if (camera) now.view = camera->KeyOfProjection();
+    now.hasCamera = camera != nullptr;
+    now.canvasScale = canvas ? canvas->ScaleFactor() : 0.0f;
+    now.doNotGoBeyondTheScreen = DoNotGoBeyondTheScreen;
+    std::memcpy(now.viewOffset, &viewOffset, sizeof now.viewOffset);
     if (aboveUnchanged && now == placedFrom_ && engine::FrameCaches::Enabled()) return;
-    if (const std::optional<glm::vec3> p = framework::GetAnchorFromWorldPosition(now.world, *r)) {
+    if (const std::optional<glm::vec3> p = framework::GetAnchorFromWorldPosition(world, *r)) {
         const glm::vec2 anchor = ViewportAnchor(*p, DoNotGoBeyondTheScreen, viewOffset);
         r->SetAnchors(anchor, anchor);
     }

@@ -53,21 +53,23 @@ protected:
 
 private:
     // What a placement reads besides the element and everything above it (those are followed by
-    // the change count, GameObject::UnchangedSince).
+    // the change count, GameObject::UnchangedSince). Only 4-byte fields, no padding, so that two
+    // compare bit for bit in one go; the camera is there through its key alone, as two cameras
+    // with the same key project alike.
     struct PlacedFrom {
-        glm::vec3 world{0.0f};  // the followed point, with the offset
-        const engine::Camera* camera = nullptr;
-        engine::Camera::ProjectionKey view{};
-        float canvasScale = 0.0f;
-        bool doNotGoBeyondTheScreen = false;
-        glm::vec2 viewOffset{0.0f};
+        float world[3];  // the followed point, with the offset
+        engine::Camera::ProjectionKey view;
+        std::int32_t hasCamera;
+        float canvasScale;
+        std::int32_t doNotGoBeyondTheScreen;
+        float viewOffset[2];
         bool operator==(const PlacedFrom& other) const;
     };
 
     void UpdatePosition();
     // The last placement: its inputs, the top canvas it was under and the change count after it
     // (0: none yet).
-    PlacedFrom placedFrom_;
+    PlacedFrom placedFrom_{};
     engine::Ref<engine::Canvas> placedCanvas_;
     std::uint64_t placedAt_ = 0;
 

@@ -206,8 +206,9 @@ void Engine::RunStarted(const char* hook, int list, Call call) {
         if (!c || !c->started_) continue;
         guarded(*c, hook, [c, call] { call(*c); });
         // A component found without this hook leaves the list. (Still in its place means still
-        // enabled and alive: a component destroyed or disabled in its hook left its places.)
-        if (components[i] == c && (c->idleHooks_ & kIdleBit[list])) Leave(components, c->hookSlots_[list], listsDirty_);
+        // enabled and alive: a component destroyed or disabled in its hook left its places. It is
+        // not freed before the frame ends, so its bits can be read first.)
+        if ((c->idleHooks_ & kIdleBit[list]) && components[i] == c) Leave(components, c->hookSlots_[list], listsDirty_);
     }
 }
 

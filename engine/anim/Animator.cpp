@@ -452,14 +452,16 @@ float Animator::ClipTime(int state, float normalizedTime) const {
 
 GameObject* Animator::BindingTarget(int state, std::size_t curve) {
     Binding& b = resolved_.bindings[static_cast<std::size_t>(state)][curve];
-    if (!b.searched) {
-        b.searched = true;
-        const std::string& path = controller_->states()[static_cast<std::size_t>(state)].clip->curves()[curve].path;
-        GameObject* found = path.empty() ? gameObject() : gameObject()->FindPath(path);
-        if (!found) WarnOnce(StringToHash(path), fmt::format("animated child '{}' not found.", path));
-        b.target = found;
-    }
+    if (!b.searched) Bind(b, state, curve);  // once per binding: out of the per-frame path
     return b.target.Get();
+}
+
+void Animator::Bind(Binding& b, int state, std::size_t curve) {
+    b.searched = true;
+    const std::string& path = controller_->states()[static_cast<std::size_t>(state)].clip->curves()[curve].path;
+    GameObject* found = path.empty() ? gameObject() : gameObject()->FindPath(path);
+    if (!found) WarnOnce(StringToHash(path), fmt::format("animated child '{}' not found.", path));
+    b.target = found;
 }
 
 void Animator::SamplePose(int state, float normalizedTime, float weight) {

@@ -159,6 +159,7 @@ private:
     bool IsReceiverAt(std::size_t index, const Component& c);
     void SamplePose(int state, float normalizedTime, float weight);
     GameObject* BindingTarget(int state, std::size_t curve);
+    void Bind(Binding& binding, int state, std::size_t curve);
     float ClipTime(int state, float normalizedTime) const;
 
     std::shared_ptr<const AnimatorController> controller_;

@@ -1,5 +1,8 @@
 #include "engine/audio/AudioSource.h"
 
+#include <bit>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSystem.h"
@@ -38,19 +41,32 @@ AudioVoiceSettings AudioSource::Settings() const {
     return s;
 }
 
+// The playing voice took these values at Play and takes every change made here, and nothing else
+// sets them on it: a value with the same bits as the kept one would leave the voice as it is (the
+// mixer keeps a voice's value when handed NaN), so it is not sent. A stream sets them again at
+// every update of its layers.
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+}  // namespace
+
 void AudioSource::SetVolume(float volume) {
-    volume_ = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+    const float clamped = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+    if (SameBits(clamped, volume_)) return;
+    volume_ = clamped;
     mixer().SetVolume(voice_, volume_);
 }
 void AudioSource::SetPitch(float pitch) {
+    if (SameBits(pitch, pitch_)) return;
     pitch_ = pitch;
     mixer().SetPitch(voice_, pitch_);
 }
 void AudioSource::SetLoop(bool loop) {
+    if (loop == loop_) return;
     loop_ = loop;
     mixer().SetLoop(voice_, loop_);
 }
 void AudioSource::SetMute(bool mute) {
+    if (mute == mute_) return;
     mute_ = mute;
     mixer().SetMute(voice_, mute_);
 }

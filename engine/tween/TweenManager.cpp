@@ -253,17 +253,21 @@ TweenManager::Scope::~Scope() {
     if (--m_.depth_ == 0) m_.FlushReleases();
 }
 
-TweenManager::RootScope::RootScope(TweenManager& m, std::uint32_t index) : m_(m), saved_(m.root_) {
+TweenManager::RootScope::RootScope(TweenManager& m, std::uint32_t index)
+    : m_(m), saved_(m.root_), savedSlot_(m.rootSlot_) {
     m_.root_ = {index, m.At(index).generation};
+    m_.rootSlot_ = &m.At(index);
 }
 
-TweenManager::RootScope::RootScope(TweenManager& m, Entry entry) : m_(m), saved_(m.root_) { m_.root_ = entry; }
+TweenManager::RootScope::RootScope(TweenManager& m, Entry entry) : m_(m), saved_(m.root_), savedSlot_(m.rootSlot_) {
+    m_.root_ = entry;
+    m_.rootSlot_ = &m.At(entry.index);
+}
 
 // Both inline: asked at nearly every step of every tween and item.
 [[gnu::always_inline]] inline bool TweenManager::RootAlive() const {
-    if (root_.index == kNoSlot) return true;
-    const Slot& s = At(root_.index);
-    return s.live && s.generation == root_.generation;
+    if (!rootSlot_) return true;
+    return rootSlot_->live && rootSlot_->generation == root_.generation;
 }
 
 [[gnu::always_inline]] inline bool TweenManager::LinkDead(const Slot& s) const {

@@ -118,13 +118,17 @@ private:
     public:
         RootScope(TweenManager& m, std::uint32_t index);
         RootScope(TweenManager& m, Entry entry);  // the entry's generation: reads dead once it is killed
-        ~RootScope() { m_.root_ = saved_; }
+        ~RootScope() {
+            m_.root_ = saved_;
+            m_.rootSlot_ = savedSlot_;
+        }
         RootScope(const RootScope&) = delete;
         RootScope& operator=(const RootScope&) = delete;
 
     private:
         TweenManager& m_;
         Entry saved_;
+        const tween_detail::Slot* savedSlot_;
     };
 
     static TweenManager* FromId(TweenId id);
@@ -226,6 +230,7 @@ private:
     bool stepping_ = false;
     bool rootsLeft_ = false;  // a top-level tween was killed or nested: `active_` has entries to drop
     Entry root_{tween_detail::kNoSlot, 0};
+    const Slot* rootSlot_ = nullptr;  // root_'s slot (slots never move), nullptr with no root
     std::uint32_t hotCurrent_ = tween_detail::kNoSlot;  // the entry Step is on (kNoSlot outside Step)
 };
 

@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 
-#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/mining/Money.h"
@@ -58,26 +59,35 @@ bool PrefsValueManager::TryTakeMoney(int count) {
 }
 
 void PrefsValueManager::AppendNumberAbbreviation(std::string& out, int number) {
+    // The same text as the composite formats "{0:F1}B", "{0:F1}M", "{0:F1}K" and "{0}" give,
+    // written directly: the wallet's label is redone on every strike. F1 rounds the float's exact
+    // decimal value half away from zero; ten times a float is exact in a double (24 + 4 bits), so
+    // std::round of that product is the same rounding.
     out.clear();
     struct Unit {
         int threshold;
         float divisor;
-        const char* format;
+        char letter;
     };
     static constexpr std::array<Unit, 3> kUnits{{
-        {1'000'000'000, 1e9f, "{0:F1}B"},
-        {1'000'000, 1e6f, "{0:F1}M"},
-        {1'000, 1e3f, "{0:F1}K"},
+        {1'000'000'000, 1e9f, 'B'},
+        {1'000'000, 1e6f, 'M'},
+        {1'000, 1e3f, 'K'},
     }};
+    char buffer[24];
     for (const Unit& unit : kUnits) {
         if (number >= unit.threshold) {
-            const engine::FormatArg arg(static_cast<float>(number) / unit.divisor);
-            engine::AppendComposite(out, unit.format, std::span<const engine::FormatArg>(&arg, 1));
+            const float value = static_cast<float>(number) / unit.divisor;  // from 1 up to 1000
+            const auto tenths = static_cast<std::int64_t>(std::round(static_cast<double>(value) * 10.0));
+            char* end = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10).ptr;
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + tenths % 10);
+            *end++ = unit.letter;
+            out.append(buffer, end);
             return;
         }
     }
-    const engine::FormatArg arg(number);
-    engine::AppendComposite(out, "{0}", std::span<const engine::FormatArg>(&arg, 1));
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
 }
 
 std::string PrefsValueManager::GetNumberAbbreviations(int number) {

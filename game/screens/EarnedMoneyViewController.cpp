@@ -1,5 +1,9 @@
 #include "game/screens/EarnedMoneyViewController.h"
 
+#include <charconv>
+#include <cmath>
+#include <string>
+
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -21,7 +25,9 @@ void EarnedMoneyView::OnDestroy() { animSequence.Stop(); }
 void EarnedMoneyView::Show(float count, engine::Transform& target) {
     engine::Text* text = textDisplay.Get();
     if (!text) return;
-    text->SetText("$" + engine::FormatValue(count));
+    std::string label;
+    AppendLabel(label, count);
+    text->SetText(std::move(label));
     gameObject()->SetActive(true);
     UpdatePosition(target);
 
@@ -48,6 +54,19 @@ void EarnedMoneyView::Show(float count, engine::Transform& target) {
         if (engine::GameObject* o = object.Get()) o->SetActive(false);
     });
     animSequence = sequence;
+}
+
+void EarnedMoneyView::AppendLabel(std::string& out, float count) {
+    out += '$';
+    // A whole number below 10^7 reads as its digits in the general format (7 significant digits,
+    // scientific only above that); a strike's income always is one, so it skips the formatter.
+    // -0 keeps its sign there, so it goes the long way with everything else.
+    if (!std::signbit(count) && count < 1e7f && std::trunc(count) == count) {
+        char digits[12];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int>(count)).ptr);
+        return;
+    }
+    out += engine::FormatValue(count);
 }
 
 void EarnedMoneyView::UpdatePosition(engine::Transform& target) {

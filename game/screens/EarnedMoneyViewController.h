@@ -6,6 +6,7 @@
 // turn: a strike while all are busy restarts the oldest).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -32,6 +33,8 @@ public:
     void Show(float count, engine::Transform& target);
     void UpdatePosition(engine::Transform& target);
     const engine::Sequence& AnimSequence() const { return animSequence.Get(); }
+    // Appends the shown text of `count`: "$" and the number in the general format.
+    static void AppendLabel(std::string& out, float count);
 
 protected:
     void Awake() override;

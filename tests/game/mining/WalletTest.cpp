@@ -1,15 +1,20 @@
-// The wallet's arithmetic, the prices and the number abbreviations, on a store of their own.
+// The wallet's arithmetic, the prices, the number abbreviations and the income labels, on a store
+// of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 
+#include "engine/core/Format.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/mining/LevelSettings.h"
 #include "game/mining/Money.h"
 #include "game/mining/PrefsValueManager.h"
+#include "game/screens/EarnedMoneyViewController.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -104,6 +109,55 @@ TEST(Abbreviations, FollowTheThresholds) {
         {999'999, "1000.0K"}, {kMax, "2.1B"},      {0, "0"},            {12'345, "12.3K"},
     };
     for (const auto& [number, text] : cases) EXPECT_EQ(game::PrefsValueManager::GetNumberAbbreviations(number), text) << number;
+}
+
+// The label is written without the composite formatter; it must read exactly as "{0:F1}B",
+// "{0:F1}M", "{0:F1}K" and "{0}" would have it, halves and carries (999,950 → "1000.0K") included.
+TEST(Abbreviations, ReadAsTheCompositeFormats) {
+    const auto composite = [](int number) {
+        std::string out;
+        const auto append = [&](const char* format, engine::FormatArg arg) {
+            engine::AppendComposite(out, format, std::span<const engine::FormatArg>(&arg, 1));
+        };
+        if (number >= 1'000'000'000) append("{0:F1}B", static_cast<float>(number) / 1e9f);
+        else if (number >= 1'000'000) append("{0:F1}M", static_cast<float>(number) / 1e6f);
+        else if (number >= 1'000) append("{0:F1}K", static_cast<float>(number) / 1e3f);
+        else append("{0}", number);
+        return out;
+    };
+    std::string text;
+    const auto check = [&](std::int64_t wide) {
+        const int number = static_cast<int>(std::clamp<std::int64_t>(wide, kMin, kMax));
+        game::PrefsValueManager::AppendNumberAbbreviation(text, number);
+        ASSERT_EQ(text, composite(number)) << number;
+    };
+    for (std::int64_t n = -2'000; n <= 1'100'000; ++n) check(n);
+    // Around every tenth's half of the larger units, where the rounding is decided.
+    for (std::int64_t half = 1'050'000; half < kMax; half += 100'000)
+        for (std::int64_t d = -3; d <= 3; ++d) check(half + d);
+    for (int at : {999'999'999, 1'000'000'000, 1'000'000'001, 2'049'999'999, 2'050'000'000, kMax, kMin, kMin + 1})
+        check(at);
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 200'000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        check(static_cast<std::int64_t>(seed >> 33));  // 0 .. 2^31 − 1
+    }
+}
+
+// The floating income's label, also written without the formatter for whole numbers: the same
+// text as "$" + the general format, for every float kind a strike could pass.
+TEST(IncomeLabels, ReadAsTheGeneralFormat) {
+    std::string text;
+    const auto check = [&](float count) {
+        text.clear();
+        game::EarnedMoneyView::AppendLabel(text, count);
+        ASSERT_EQ(text, "$" + engine::FormatValue(count)) << count;
+    };
+    for (int n = 0; n <= 1'100'000; ++n) check(static_cast<float>(n));
+    for (float at = 9'999'000.0f; at <= 10'001'000.0f; at += 1.0f) check(at);
+    for (float at : {-0.0f, -1.0f, -78.0f, 0.5f, 77.75f, 1e-6f, 16'777'216.0f, 2.1474836e9f, 1e30f,
+                     std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        check(at);
 }
 
 TEST(Prices, FollowTheCountersAndNeverWrap) {

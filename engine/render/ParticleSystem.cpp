@@ -29,6 +29,8 @@ void Look(Particle& p, glm::vec2 sizeOverLife, glm::vec4 endColor) {
 ParticleSystem::ParticleSystem(const ParticleSettings& settings)
     : settings_(settings), rng_(settings.seed != 0 ? settings.seed : 0x9E3779B9u) {
     particles_.resize(static_cast<std::size_t>(std::clamp(settings.maxParticles, 1, 100000)));
+    movedTo_.resize(particles_.size());
+    steps_.resize(kKeptSteps);
 }
 
 float ParticleSystem::Random01() {
@@ -68,6 +70,7 @@ ParticleSystem::Cone ParticleSystem::BirthCone() const {
 }
 
 void ParticleSystem::Spawn(const Cone& cone) {
+    movedTo_[static_cast<std::size_t>(count_)] = stepCount_;  // moves from the next step on
     Particle& p = particles_[static_cast<std::size_t>(count_++)];
     const ParticleSettings& s = settings_;
     // Direction: uniform over the spherical cap of the cone around the axis.
@@ -118,28 +121,71 @@ void ParticleSystem::Update(float dt) {
     }
     const float dragFactor = std::max(0.0f, 1.0f - s.drag * dt);
     const glm::vec3 fall = s.gravity * dt;  // the same for every particle
-    const bool looksNow = !FrameCaches::Enabled();
-    for (int i = 0; i < count_;) {
-        Particle& p = particles_[static_cast<std::size_t>(i)];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            // Swap-remove keeps the pool dense; order among particles does not matter.
-            p = particles_[static_cast<std::size_t>(--count_)];
-            continue;
+    const bool eager = !FrameCaches::Enabled();
+    if (eager) {
+        if (motionPending_) CatchUpAll();  // the caches were on until now
+        for (int i = 0; i < count_;) {
+            Particle& p = particles_[static_cast<std::size_t>(i)];
+            p.age += dt;
+            if (p.age >= p.lifetime) {
+                // Swap-remove keeps the pool dense; order among particles does not matter.
+                p = particles_[static_cast<std::size_t>(--count_)];
+                movedTo_[static_cast<std::size_t>(i)] = movedTo_[static_cast<std::size_t>(count_)];
+                continue;
+            }
+            p.velocity = (p.velocity + fall) * dragFactor;
+            p.position += p.velocity * dt;
+            p.rotation += p.angularVelocity * dt;
+            Look(p, s.sizeOverLife, s.endColor);
+            ++i;
         }
-        p.velocity = (p.velocity + fall) * dragFactor;
-        p.position += p.velocity * dt;
-        p.rotation += p.angularVelocity * dt;
-        if (looksNow) Look(p, s.sizeOverLife, s.endColor);
-        ++i;
+    } else {
+        // Only the age here; the motion is kept as this step and applied when read.
+        const std::uint32_t now = stepCount_;
+        for (int i = 0; i < count_;) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            Particle& p = particles_[at];
+            p.age += dt;
+            if (p.age >= p.lifetime) {
+                p = particles_[static_cast<std::size_t>(--count_)];
+                movedTo_[at] = movedTo_[static_cast<std::size_t>(count_)];
+                continue;
+            }
+            // This step takes the ring place of the oldest kept one: whoever still needs that
+            // moves on now.
+            if (now - movedTo_[at] >= kKeptSteps) CatchUp(at);
+            ++i;
+        }
+        if (count_ > 0) {
+            steps_[now % kKeptSteps] = Step{dt, fall, dragFactor};
+            stepCount_ = now + 1;
+            motionPending_ = true;
+        }
     }
     // Every live particle was stepped just now, so one pair of settings serves them all.
-    looksPending_ = !looksNow;
+    looksPending_ = !eager;
     pendingSizeOverLife_ = s.sizeOverLife;
     pendingEndColor_ = s.endColor;
 }
 
+void ParticleSystem::CatchUp(std::size_t index) const {
+    Particle& p = particles_[index];
+    for (std::uint32_t n = movedTo_[index]; n != stepCount_; ++n) {
+        const Step& step = steps_[n % kKeptSteps];
+        p.velocity = (p.velocity + step.fall) * step.dragFactor;
+        p.position += p.velocity * step.dt;
+        p.rotation += p.angularVelocity * step.dt;
+    }
+    movedTo_[index] = stepCount_;
+}
+
+void ParticleSystem::CatchUpAll() const {
+    for (int i = 0; i < count_; ++i) CatchUp(static_cast<std::size_t>(i));
+    motionPending_ = false;
+}
+
 std::span<const Particle> ParticleSystem::Particles() const {
+    if (motionPending_) CatchUpAll();
     if (looksPending_) WorkOutLooks();
     return {particles_.data(), static_cast<std::size_t>(count_)};
 }

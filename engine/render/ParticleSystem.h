@@ -86,9 +86,9 @@ public:
     bool IsEmitting() const { return emitting_; }
     bool IsAlive() const { return emitting_ || count_ > 0; }
     int Count() const { return count_; }
-    // The live particles. Their size and colour follow from their age, so Update leaves those to
-    // the first read after it (headless, nobody reads them); the frame caches off, Update works
-    // them out itself.
+    // The live particles. Update only ages them (their age decides when they die); where they
+    // are and how they look is worked out by the first read after it (headless, nobody reads
+    // them, and most particles die unread). The frame caches off, Update works out everything.
     std::span<const Particle> Particles() const;
 
 private:
@@ -102,6 +102,9 @@ private:
     float RandomRange(glm::vec2 range) { return range.x + (range.y - range.x) * Random01(); }
     void Spawn(const Cone& cone);
     void WorkOutLooks() const;
+    // Applies the kept steps a particle has not moved by yet, each as Update would have.
+    void CatchUp(std::size_t index) const;
+    void CatchUpAll() const;
 
     ParticleSettings settings_;
     mutable std::vector<Particle> particles_;
@@ -111,6 +114,19 @@ private:
     mutable bool looksPending_ = false;
     glm::vec2 pendingSizeOverLife_{1.0f, 0.0f};
     glm::vec4 pendingEndColor_{1.0f};
+    // The motion of the last steps, kept until every live particle has moved by them: a step
+    // moves each particle by the same time, fall and drag, the way Update moves them with the
+    // frame caches off. A particle that falls kKeptSteps behind is moved on by Update.
+    struct Step {
+        float dt;
+        glm::vec3 fall;
+        float dragFactor;
+    };
+    static constexpr std::uint32_t kKeptSteps = 64;  // more than most particles live
+    std::vector<Step> steps_;                   // ring: step n at n % kKeptSteps
+    mutable std::vector<std::uint32_t> movedTo_;  // by pool place: steps taken when last moved
+    std::uint32_t stepCount_ = 0;               // steps kept so far (wraps; only differences count)
+    mutable bool motionPending_ = false;
     glm::vec3 position_{0.0f};
     glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     bool emitting_ = false;

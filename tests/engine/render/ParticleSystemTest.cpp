@@ -1,7 +1,8 @@
-// The CPU particle system: bursts, rates, lifetime, pool limit, determinism, and looks worked out
-// on reading that are the looks worked out at every step.
+// The CPU particle system: bursts, rates, lifetime, pool limit, determinism, and looks and motion
+// worked out on reading that are those worked out at every step.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,49 @@ TEST(ParticleSystem, LooksWorkedOutOnReadingAreTheLooksOfEveryStep) {
             withParticles += onReading[i][0] != '0';
         }
         EXPECT_GT(withParticles, 40) << "seed " << seed;
+    }
+}
+
+// Long-lived particles stepped many times between reads, with the fall and drag edited and
+// bursts between steps, and the frame caches turned off for a stretch in the middle: every read
+// gives the particles bit for bit as stepping them in full does.
+std::vector<std::string> LongReads(int stepsPerRead, bool offInTheMiddle, bool allOff) {
+    ParticleSettings s = Burst(6);
+    s.maxParticles = 40;
+    s.lifetime = {5.0f, 9.0f};
+    s.spreadAngle = 90.0f;
+    s.drag = 0.3f;
+    s.angularVelocity = {-90.0f, 90.0f};
+    ParticleSystem p(s);
+    Random::Seed(static_cast<std::uint64_t>(stepsPerRead) * 7 + 1);
+    std::vector<std::string> reads;
+    p.Play();
+    for (int step = 1; step <= 420; ++step) {
+        std::unique_ptr<ScopedFrameCachesOff> off;
+        if (allOff || (offInTheMiddle && step > 150 && step <= 170)) off = std::make_unique<ScopedFrameCachesOff>();
+        p.Update(Random::Range(0.005f, 0.05f));
+        if (Random::Range(0, 8) == 0) p.EditSettings().gravity.y = Random::Range(-12.0f, 2.0f);
+        if (Random::Range(0, 8) == 0) p.EditSettings().drag = Random::Range(0.0f, 2.0f);
+        if (Random::Range(0, 20) == 0) p.Emit(Random::Range(1, 4));
+        if (step % stepsPerRead != 0) continue;
+        std::string line = std::to_string(p.Count());
+        for (const Particle& q : p.Particles()) line.append(reinterpret_cast<const char*>(&q), sizeof q);
+        reads.push_back(std::move(line));
+    }
+    return reads;
+}
+
+TEST(ParticleSystem, MotionWorkedOutOnReadingIsTheMotionOfEveryStep) {
+    // Around the number of steps kept between reads, and far past it.
+    for (const int stepsPerRead : {1, 5, 63, 64, 65, 140, 420}) {
+        for (const bool offInTheMiddle : {false, true}) {
+            const std::vector<std::string> onReading = LongReads(stepsPerRead, offInTheMiddle, false);
+            const std::vector<std::string> everyStep = LongReads(stepsPerRead, false, true);
+            ASSERT_EQ(onReading.size(), everyStep.size());
+            for (std::size_t i = 0; i < onReading.size(); ++i)
+                ASSERT_EQ(onReading[i], everyStep[i]) << stepsPerRead << " steps a read, read " << i;
+            EXPECT_GT(onReading.back().size(), sizeof(Particle) * 6) << stepsPerRead;
+        }
     }
 }
 

@@ -128,7 +128,7 @@ float DefaultPeriod(Ease ease) {
     }
 }
 
-float Evaluate(Ease ease, float t, float overshoot, float period) {
+float EvaluateCurve(Ease ease, float t, float overshoot, float period) {
     t = std::clamp(t, 0.f, 1.f);
     switch (ease) {
         case Ease::Linear: return t;

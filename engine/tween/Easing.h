@@ -6,6 +6,7 @@
 // (names as written in settings files: "OutQuad", "InOutBack", ...).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -42,7 +43,16 @@ float DefaultPeriod(Ease ease);
 
 // `overshoot`: Back's overshoot, Elastic's amplitude (values below 1 act as 1), Flash's stroke count.
 // `period`: Elastic's period in normalised time (0 = the default), Flash's fade in [-1, 1].
-float Evaluate(Ease ease, float t, float overshoot, float period);
+// The two curves most tweens use are worked out inline, exactly as the general switch does.
+float EvaluateCurve(Ease ease, float t, float overshoot, float period);
+inline float Evaluate(Ease ease, float t, float overshoot, float period) {
+    if (ease == Ease::OutQuad) {
+        t = std::clamp(t, 0.f, 1.f);
+        return t * (2.f - t);
+    }
+    if (ease == Ease::Linear) return std::clamp(t, 0.f, 1.f);
+    return EvaluateCurve(ease, t, overshoot, period);
+}
 inline float Evaluate(Ease ease, float t) { return Evaluate(ease, t, DefaultOvershoot(ease), DefaultPeriod(ease)); }
 
 const char* ToString(Ease ease);

@@ -39,9 +39,12 @@ constexpr float kInstant = 2.f * kReach;
 constexpr int kMaxLoopsPerStep = 10000;
 constexpr float kPi = 3.14159265358979f;
 
+// Never destroyed: handles held by other statics may be queried during exit. Made by the first
+// manager; a plain pointer, so the lookup behind every handle call has no guard to pass.
+constinit std::vector<TweenManager*>* registry = nullptr;
+
 std::vector<TweenManager*>& Registry() {
-    // Never destroyed: handles held by other statics may be queried during exit.
-    static auto* registry = new std::vector<TweenManager*>(1, nullptr);
+    if (!registry) registry = new std::vector<TweenManager*>(1, nullptr);
     return *registry;
 }
 
@@ -217,8 +220,8 @@ TweenManager* TweenManager::SetCurrent(TweenManager* manager) {
 }
 
 TweenManager* TweenManager::FromId(TweenId id) {
-    const auto& registry = Registry();
-    return id.manager != 0 && id.manager < registry.size() ? registry[id.manager] : nullptr;
+    // No manager made yet: no id names one.
+    return registry && id.manager != 0 && id.manager < registry->size() ? (*registry)[id.manager] : nullptr;
 }
 
 TweenManager::Slot* TweenManager::Resolve(TweenId id) {
@@ -532,7 +535,7 @@ void TweenManager::Step(float scaledDeltaTime, float unscaledDeltaTime) {
             ++slotSteps_;
             try {
                 const float dt = s.clock == TweenClock::Real ? unscaled : scaled;
-                if (!StepPlainValue(entry.index, s, dt)) StepRoot(entry.index, dt);
+                StepRoot(entry.index, s, dt);
                 if (s.body.Is<ValueBody<float>>()) Arm(entry.index);  // only float tweens have a record
             } catch (const std::exception& e) {
                 LogThrown(e.what());
@@ -680,27 +683,10 @@ void TweenManager::Disarm(std::uint32_t index) {
     if (index == hotCurrent_) s.busy = true;
 }
 
-// The usual frame of the usual tween: a value somewhere inside its current loop, no delay, no
-// joint to handle. Does what StepRoot, MoveInner and Apply would, in the same order, without
-// the calls; false (nothing done) for every other case.
-[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(std::uint32_t index, Slot& s, float dt) {
-    if (s.delayLeft > 0.f || !s.started || s.rewindDue || !(s.duration > kInstant) || !(dt > 0.f) ||
-        !(dt < s.duration - s.local - kReach))
-        return false;
-    if (!IsValue(s)) return false;
-    RootScope root(*this, index);
-    s.busy = true;
-    s.local += dt;
-    WriteIfValue(index, s, Evaluate(s.ease, InnerTime(s, s.local) / s.duration, s.overshoot, s.period));
-    if (!RootAlive() || ((s.callbacks & tween_detail::kOnUpdate) && !Fire(s, tween_detail::kOnUpdate))) return true;
-    s.busy = false;
-    if (s.pending != PendingOp::None) RunPending(index);
-    return true;
-}
-
-// Inline: Step is its one caller.
-[[gnu::always_inline]] inline void TweenManager::StepRoot(std::uint32_t index, float dt) {
-    Slot& s = At(index);
+// Inline: Step is its one caller. The usual frame of a value tween (inside its current loop, no
+// joint to handle) writes the value here: what MoveInner and Apply would do, in the same order,
+// without the calls.
+[[gnu::always_inline]] inline void TweenManager::StepRoot(std::uint32_t index, Slot& s, float dt) {
     RootScope root(*this, index);
     if (s.delayLeft > 0.f) {
         if (dt < s.delayLeft - kReach) {
@@ -715,7 +701,12 @@ void TweenManager::Disarm(std::uint32_t index) {
         // The usual frame: somewhere inside the current loop, no joint to handle.
         const float from = s.local;
         s.local += dt;
-        if (!MoveInner(index, InnerTime(s, from), InnerTime(s, s.local)) || !Fire(s, tween_detail::kOnUpdate)) return;
+        if (IsValue(s)) {
+            WriteIfValue(index, s, Evaluate(s.ease, InnerTime(s, s.local) / s.duration, s.overshoot, s.period));
+            if (!RootAlive() || !Fire(s, tween_detail::kOnUpdate)) return;
+        } else if (!MoveInner(index, InnerTime(s, from), InnerTime(s, s.local)) || !Fire(s, tween_detail::kOnUpdate)) {
+            return;
+        }
     } else if (!Forward(index, dt)) {
         return;  // killed by one of its callbacks
     }

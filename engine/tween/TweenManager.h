@@ -168,8 +168,7 @@ private:
     // and made it busy): after a write inside a loop, and after the write at a loop's end.
     void FinishArmedStep(Entry entry);
     void FinishArmedJoint(Entry entry, float amount);
-    bool StepPlainValue(std::uint32_t index, Slot& s, float dt);
-    void StepRoot(std::uint32_t index, float dt);
+    void StepRoot(std::uint32_t index, Slot& s, float dt);
     void RunPending(std::uint32_t index);
     bool Start(std::uint32_t index);
     // `moved`: this step already wrote a value, so it ends with OnUpdate whatever is left.

@@ -134,30 +134,37 @@ struct KeyValueStore::Impl {
     Impl() { spareNodes.reserve(kSpareNodes); }
 
     // The entries of recent lookups, by where the key's characters lie: the game names a key by
-    // the same constant or member string every time, so the slot of that address mostly holds its
+    // the same constant or member string every time, so the set of that address mostly holds its
     // entry already and the key is neither hashed nor searched for. A hit still compares the
-    // characters (a buffer reused for other words misses). Entries keep their place while the map
-    // grows, so only removals forget them. Off with the frame caches.
-    static constexpr std::size_t kRecentSlots = 32;
-    std::array<Map::value_type*, kRecentSlots> recent{};
+    // characters (a buffer reused for other words misses). Each set keeps two entries, the last
+    // used first, so two keys read by turns whose addresses share a set (the wallet and the
+    // tutorial flag, every strike) do not push each other out. Entries keep their place while the
+    // map grows, so only removals forget them. Off with the frame caches.
+    static constexpr std::size_t kRecentSets = 32;
+    std::array<std::array<Map::value_type*, 2>, kRecentSets> recent{};
 
-    static std::size_t RecentSlot(std::string_view key) {
+    static std::size_t RecentSet(std::string_view key) {
         const auto at = reinterpret_cast<std::uintptr_t>(key.data());
-        return ((at >> 3) ^ (at >> 8) ^ key.size()) % kRecentSlots;
+        return ((at >> 3) ^ (at >> 8) ^ key.size()) % kRecentSets;
     }
     Map::value_type* Lookup(std::string_view key) {
         if (!FrameCaches::Enabled()) {
             auto it = map.find(key);
             return it == map.end() ? nullptr : &*it;
         }
-        Map::value_type*& slot = recent[RecentSlot(key)];
-        if (slot && std::string_view(slot->first) == key) return slot;
+        std::array<Map::value_type*, 2>& set = recent[RecentSet(key)];
+        if (set[0] && std::string_view(set[0]->first) == key) return set[0];
+        if (set[1] && std::string_view(set[1]->first) == key) {
+            std::swap(set[0], set[1]);
+            return set[0];
+        }
         auto it = map.find(key);
         if (it == map.end()) return nullptr;
-        slot = &*it;
-        return slot;
+        set[1] = set[0];
+        set[0] = &*it;
+        return set[0];
     }
-    void ForgetRecent() { recent.fill(nullptr); }
+    void ForgetRecent() { recent.fill({}); }
 
     void Remove(Map::iterator it) {
         ForgetRecent();

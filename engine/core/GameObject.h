@@ -27,6 +27,13 @@ class Scene;
 class Engine;
 
 const std::string& TypeNameOf(const std::type_info& type);  // demangled, cached
+// The same name for a type known at compile time, looked up once per type (every AddComponent
+// asks; the names' map never moves an entry, so the reference stays good).
+template <class T>
+const std::string& TypeNameOf() {
+    static const std::string& name = TypeNameOf(typeid(T));
+    return name;
+}
 
 class GameObject final : public Object {
 public:
@@ -74,7 +81,7 @@ public:
         if constexpr (std::is_copy_constructible_v<T>) {
             raw->clone_ = [](const Component& c) -> Component* { return new T(static_cast<const T&>(c)); };
         }
-        raw->typeName_ = &TypeNameOf(typeid(T));
+        raw->typeName_ = &TypeNameOf<T>();
         Attach(std::move(owned));
         return raw;
     }

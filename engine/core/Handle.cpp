@@ -38,10 +38,15 @@ struct Table {
     }
 };
 
-Table& table() {
+Table* tableMade = nullptr;  // set once the table exists, so the hot accessor is one load
+
+[[gnu::noinline]] Table& makeTable() {
     static Table t;
+    tableMade = &t;
     return t;
 }
+
+inline Table& table() { return tableMade ? *tableMade : makeTable(); }
 
 HandleId take() {
     Table& t = table();

@@ -15,6 +15,8 @@
 #include "app/Runtime.h"
 #include "content/Scenes.h"
 #include "content/mining/LevelTemplates.h"
+#include "content/mining/MinerTemplates.h"
+#include "content/mining/MiningArt.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -560,6 +562,8 @@ int RunSimulation(const Options& options, const SimulationOptions& sim) {
 void WarmUpGeneratedAssets() {
     const content::AssetWarmUp warmUp;  // its end waits for all three
     content::mining::BakeEveryCave();
+    content::mining::BakeBlockArt();
+    content::mining::BakeMinerLooks();
 }
 
 }  // namespace app

@@ -255,6 +255,11 @@ void BuildMiner(engine::GameObject& root, int level) {
     skin->sword = sword;
 }
 
+void BakeMinerLooks() {
+    SharedMeshes();
+    LookFor(1);
+}
+
 void RegisterMinerPrefabs() {
     for (int level = 1; level <= kMinerLevels; ++level)
         engine::Engine::RegisterPrefabBuilder(MinerPrefabName(level), [level](engine::GameObject& root) { BuildMiner(root, level); });

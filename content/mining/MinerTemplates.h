@@ -39,4 +39,8 @@ inline constexpr float kMineSwingSeconds = 0.5f;
 // Builds a miner of `level` (1..10) into `root`.
 void BuildMiner(engine::GameObject& root, int level);
 
+// Bakes the miners' shared parts and every level's look now instead of at the first miner's
+// build (they are made once per process; a process that forks players makes them for all).
+void BakeMinerLooks();
+
 }  // namespace content::mining

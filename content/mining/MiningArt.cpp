@@ -206,6 +206,12 @@ std::shared_ptr<engine::Material> GetCrackMaterial() {
     return material;
 }
 
+void BakeBlockArt() {
+    GetBlockArt(BlockTier::Dirt);
+    GetCrackShellMesh();
+    GetCrackMaterial();
+}
+
 std::shared_ptr<engine::Material> VertexLitMaterial(std::string_view name) {
     return std::make_shared<engine::Material>(engine::ShaderKind::LitFlat, std::string(name));
 }

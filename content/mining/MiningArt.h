@@ -66,6 +66,9 @@ inline constexpr int kCrackStages = 5;
 const std::shared_ptr<const engine::Mesh>& GetCrackShellMesh();
 std::shared_ptr<engine::Material> GetCrackMaterial();
 const std::shared_ptr<const engine::Texture>& GetCrackStageTexture(int stage);
+// Makes the block looks and the cracks now instead of at the first level's build (see
+// BakeEveryCave).
+void BakeBlockArt();
 
 // LitFlat with a white tint, for vertex-coloured meshes.
 std::shared_ptr<engine::Material> VertexLitMaterial(std::string_view name);

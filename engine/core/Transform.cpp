@@ -33,22 +33,36 @@ void Transform::MarkStale() {
     for (const auto& child : owner_->children_) child->transform_.MarkStale();
 }
 
-const Transform::WorldValues& Transform::Refresh() const {
-    if (const Transform* p = Parent()) {
-        const WorldValues& up = p->World();
-        world_.matrix = up.matrix * LocalMatrix();
-        world_.position = glm::vec3(up.matrix * glm::vec4(localPosition_, 1.0f));
-        world_.rotation = up.rotation * localRotation_;
-        world_.lossyScale = up.lossyScale * localScale_;
+void Transform::WorkOutPose(const WorldValues* up) const {
+    if (up) {
+        world_.position = glm::vec3(up->matrix * glm::vec4(localPosition_, 1.0f));
+        world_.rotation = up->rotation * localRotation_;
+        world_.lossyScale = up->lossyScale * localScale_;
     } else {
-        world_.matrix = LocalMatrix();
         world_.position = localPosition_;
         world_.rotation = localRotation_;
         world_.lossyScale = localScale_;
     }
     stale_ = false;
+    matrixStale_ = true;
     inverseStale_ = true;
     stamp_ = ++lastStamp;
+}
+
+const Transform::WorldValues& Transform::RefreshPose() const {
+    const Transform* p = Parent();
+    WorkOutPose(p ? &p->World() : nullptr);
+    return world_;
+}
+
+const Transform::WorldValues& Transform::Refresh() const {
+    // A known pose was worked out from the parent's values as they are now (a change above
+    // would have marked this transform stale), so only the matrix is left to do.
+    const Transform* p = Parent();
+    const WorldValues* up = p ? &p->World() : nullptr;
+    if (stale_ || !FrameCaches::Enabled()) WorkOutPose(up);
+    world_.matrix = up ? up->matrix * LocalMatrix() : LocalMatrix();
+    matrixStale_ = false;
     return world_;
 }
 

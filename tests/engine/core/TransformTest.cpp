@@ -2,6 +2,8 @@
 // chain gives, after every kind of change (local setters, world setters, new parents).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -89,6 +91,74 @@ TEST_F(TransformCache, EveryReadMatchesTheUncachedWalkAfterRandomEdits) {
                 walked = Read(r->transform());
             }
             ASSERT_TRUE(SameBits(cached, walked)) << "step " << step << ", object " << r->Name();
+        }
+    }
+}
+
+// A read of the pose alone (position, rotation, lossy scale, the stamp) leaves the matrix to a
+// later read: seeded edits with single reads of one kind, so transforms whose pose is known and
+// matrix not mix with stale and fresh ones; each read must be, bit for bit, the uncached one, and
+// the stamp must move with every change of the world values.
+TEST_F(TransformCache, PoseReadsThenMatrixReadsMatchTheUncachedWalk) {
+    engine::Random::Seed(99);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 10; ++i) {
+        GameObject* parent = i < 2 ? nullptr : objects[static_cast<std::size_t>(engine::Random::Range(0, i))];
+        objects.push_back(GameObject::Create("p" + std::to_string(i), parent));
+    }
+    auto vec = [] { return glm::vec3(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f)); };
+    auto pick = [&] { return objects[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())))]; };
+    // One read of a kind; 16 floats are enough for any of them.
+    auto readKind = [](const engine::Transform& t, int kind) {
+        std::array<float, 16> out{};
+        auto put = [&out](const auto& v) { std::memcpy(out.data(), &v, sizeof(v)); };
+        switch (kind) {
+            case 0: put(t.Position()); break;
+            case 1: put(t.Rotation()); break;
+            case 2: put(t.LossyScale()); break;
+            case 3: put(t.LocalToWorldMatrix()); break;
+            case 4: put(t.WorldToLocalMatrix()); break;
+            case 5: put(t.TransformPoint({1.0f, -2.0f, 0.5f})); break;
+            default: put(t.InverseTransformPoint({0.25f, 2.0f, -1.0f})); break;
+        }
+        return out;
+    };
+    std::vector<std::uint64_t> stamps(objects.size(), 0);
+    std::vector<WorldRead> seen(objects.size());
+    for (int step = 0; step < 1500; ++step) {
+        GameObject* o = pick();
+        engine::Transform& t = o->transform();
+        switch (engine::Random::Range(0, 7)) {
+            case 0: t.SetLocalPosition(vec()); break;
+            case 1: t.SetLocalRotation(glm::normalize(glm::quat(glm::radians(vec() * 30.0f)))); break;
+            case 2: t.SetLocalScale(glm::vec3(0.5f) + glm::abs(vec()) * 0.3f); break;
+            case 3: t.SetPosition(vec()); break;
+            case 4: t.SetRotation(glm::quat(glm::radians(vec() * 20.0f))); break;
+            case 5: o->SetParent(pick(), engine::Random::Range(0, 2) == 1); break;
+            default: break;  // reads only
+        }
+        for (int n = 0; n < 4; ++n) {
+            const std::size_t i = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())));
+            const engine::Transform& r = objects[i]->transform();
+            const int kind = engine::Random::Range(0, 7);
+            const std::uint64_t stamp = r.WorldStamp();
+            const auto cached = readKind(r, kind);
+            std::array<float, 16> walked;
+            WorldRead all;
+            {
+                engine::ScopedFrameCachesOff off;
+                walked = readKind(r, kind);
+                all = Read(r);
+            }
+            ASSERT_EQ(std::memcmp(cached.data(), walked.data(), sizeof(walked)), 0)
+                << "step " << step << ", object " << objects[i]->Name() << ", read " << kind;
+            // A kept stamp promises the same world values as when it was handed out.
+            if (stamp == stamps[i]) {
+                ASSERT_TRUE(SameBits(seen[i], all)) << "step " << step << ": same stamp, other values";
+            }
+            // The reads without caches worked the values out again; take the stamp they left.
+            stamps[i] = r.WorldStamp();
+            seen[i] = all;
         }
     }
 }

@@ -413,8 +413,8 @@ void Animator::Deliver(const AnimationEvent& e) {
     if (!o || !IsAlive()) return;
     for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
         Component* c = o->ComponentAt(i);
-        if (!c->IsActiveAndEnabled() || !IsReceiverAt(i, *c)) continue;
-        auto* receiver = dynamic_cast<AnimationEventReceiver*>(c);
+        if (!c->IsActiveAndEnabled()) continue;
+        AnimationEventReceiver* receiver = ReceiverAt(i, *c);
         if (!receiver) continue;
         try {
             receiver->OnAnimationEvent(e);
@@ -426,13 +426,19 @@ void Animator::Deliver(const AnimationEvent& e) {
     }
 }
 
-bool Animator::IsReceiverAt(std::size_t index, const Component& c) {
-    if (!FrameCaches::Enabled()) return dynamic_cast<const AnimationEventReceiver*>(&c) != nullptr;
+AnimationEventReceiver* Animator::ReceiverAt(std::size_t index, Component& c) {
+    if (!FrameCaches::Enabled()) return dynamic_cast<AnimationEventReceiver*>(&c);
     if (index >= receiverClasses_.size()) receiverClasses_.resize(index + 1);
     ReceiverClass& known = receiverClasses_[index];
     const std::type_info* type = &typeid(c);
-    if (known.type != type) known = {type, dynamic_cast<const AnimationEventReceiver*>(&c) != nullptr};
-    return known.receiver;
+    if (known.type != type) {
+        AnimationEventReceiver* found = dynamic_cast<AnimationEventReceiver*>(&c);
+        known = {type, found != nullptr,
+                 found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(&c) : std::ptrdiff_t{0}};
+        return found;
+    }
+    // The same class puts its receiver part at the same place in every object of it.
+    return known.receiver ? reinterpret_cast<AnimationEventReceiver*>(reinterpret_cast<char*>(&c) + known.offset) : nullptr;
 }
 
 // ==== Pose ======================================================================================

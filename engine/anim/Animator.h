@@ -22,6 +22,7 @@
 // restarts the default state with default parameters, unless `keepStateOnDisable` is set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -153,10 +154,11 @@ private:
     // changed the animator or destroyed it (stop this update).
     bool FireEvents(int state, float from, float to, bool includeStart);
     void Deliver(const AnimationEvent& e);
-    // Whether the component at `index` on this object is an AnimationEventReceiver. That is a
-    // property of its class, kept by place with the class it was found for: the cast across the
-    // class tree is most of a delivery's cost, and a place that holds another class asks again.
-    bool IsReceiverAt(std::size_t index, const Component& c);
+    // The component at `index` on this object as an AnimationEventReceiver, or null. Whether it
+    // is one, and where that part lies in it, follow from its class alone; both are kept by place
+    // with the class they were found for: the cast across the class tree is most of a delivery's
+    // cost, and a place that holds another class asks again.
+    AnimationEventReceiver* ReceiverAt(std::size_t index, Component& c);
     void SamplePose(int state, float normalizedTime, float weight);
     GameObject* BindingTarget(int state, std::size_t curve);
     void Bind(Binding& binding, int state, std::size_t curve);
@@ -183,6 +185,7 @@ private:
     struct ReceiverClass {
         const std::type_info* type = nullptr;
         bool receiver = false;
+        std::ptrdiff_t offset = 0;  // bytes from the component to its receiver part
     };
     std::vector<ReceiverClass> receiverClasses_;  // by component place
     mutable std::vector<std::int32_t> warned_;

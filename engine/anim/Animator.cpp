@@ -22,6 +22,25 @@ constexpr int kMaxEventsPerUpdate = 1000;  // a runaway loop (tiny clip, huge st
 AnimationSystem* currentSystem = nullptr;
 std::weak_ptr<AnimationSystem> currentOwner;
 
+// glm::quat(eulerRadians), the same operations, except that a zero half-angle takes itself as its
+// sine and 1 as its cosine, which is what sin and cos give for it: most animated turns are about
+// one axis, and the two calls for the still ones were much of a pose's cost.
+glm::quat EulerToQuat(glm::vec3 eulerRadians) {
+    const glm::vec3 half = eulerRadians * 0.5f;
+    glm::vec3 c(1.0f), s(half);
+    for (int i = 0; i < 3; ++i) {
+        if (half[i] == 0.0f) continue;  // +0 or -0: sin keeps the sign
+        c[i] = std::cos(half[i]);
+        s[i] = std::sin(half[i]);
+    }
+    glm::quat q;
+    q.w = c.x * c.y * c.z + s.x * s.y * s.z;
+    q.x = s.x * c.y * c.z - c.x * s.y * s.z;
+    q.y = c.x * s.y * c.z + s.x * c.y * s.z;
+    q.z = c.x * c.y * s.z - s.x * s.y * c.z;
+    return q;
+}
+
 const char* ParameterTypeName(AnimatorParameterType t) {
     switch (t) {
         case AnimatorParameterType::Float: return "float";
@@ -491,7 +510,7 @@ void Animator::SamplePose(int state, float normalizedTime, float weight) {
             case CurveProperty::LocalEulerAngles:
             case CurveProperty::LocalRotation: {
                 const glm::quat q = curve.property == CurveProperty::LocalRotation ? glm::quat(v.w, v.x, v.y, v.z)
-                                                                                   : glm::quat(glm::radians(glm::vec3(v)));
+                                                                                   : EulerToQuat(glm::radians(glm::vec3(v)));
                 t.SetLocalRotation(weight >= 1.0f ? q : glm::slerp(t.LocalRotation(), q, weight));
                 break;
             }

@@ -1,4 +1,6 @@
 // Animator state machine, clip sampling, events and speed, stepped by hand and by the frame loop.
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -253,6 +255,38 @@ TEST_F(AnimatorTest, EveryStrikeReachesTheReceiversACastFindsWhileComponentsCome
     const std::vector<std::string> kept = play(true);
     EXPECT_EQ(kept, play(false));
     EXPECT_GT(kept.size(), 1000u) << "most strikes reach several receivers";
+}
+
+// A turn sampled from a clip is the quaternion glm makes of the curve's angles, bit for bit,
+// whichever of the angles are zero (either sign), tiny, large or not numbers.
+TEST_F(AnimatorTest, EulerPosesAreGlmQuaternionsOfTheCurveAngles) {
+    const float nan = std::nanf("");
+    const std::vector<glm::vec3> keys = {{0, 0, 0},          {-0.0f, 0, -0.0f}, {-118, 0, 0},   {0, 360, 0},
+                                         {0, 0, -9},         {6, -0.0f, 5},     {1e-30f, 0, 0}, {-1e-44f, 2, 0},
+                                         {45, 30, -60},      {1e30f, 0, 0},     {nan, 0, 1},    {0, INFINITY, 0}};
+    for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
+        for (const Interpolation interpolation : {Interpolation::Step, Interpolation::Linear, Interpolation::Smooth}) {
+            auto clip = std::make_shared<AnimationClip>("Turn", 1.0f, false);
+            clip->EulerAngles("Arm", {{0.0f, keys[k]}, {0.5f, keys[k + 1]}, {1.0f, keys[(k + 2) % keys.size()]}}, interpolation);
+            auto c = std::make_shared<AnimatorController>();
+            c->AddState("Turn", clip);
+            animator->SetController(c);
+            for (const float t : {0.0f, 0.2f, 0.5f, 0.7f, 1.0f}) {
+                animator->Play("Turn", t);
+                animator->Advance(0.0f);
+                const glm::quat want = glm::quat(glm::radians(glm::vec3(clip->curves()[0].Evaluate(t))));
+                const glm::quat got = arm->transform().LocalRotation();
+                for (int i = 0; i < 4; ++i) {
+                    if (std::isnan(want[i])) {  // which NaN a sum of two gives is the compiler's choice
+                        EXPECT_TRUE(std::isnan(got[i])) << "keys " << k << ", time " << t;
+                        continue;
+                    }
+                    EXPECT_EQ(0, std::memcmp(&want[i], &got[i], sizeof(float))) << "keys " << k << ", time " << t << ": "
+                                                                               << want[i] << " vs " << got[i];
+                }
+            }
+        }
+    }
 }
 
 TEST_F(AnimatorTest, ListenerThatDestroysTheObjectStopsTheUpdate) {

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -154,11 +155,22 @@ namespace {
 constexpr int kFixedList = 0, kUpdateList = 1, kLateList = 2;
 constexpr unsigned char kIdleBit[3] = {1, 2, 4};  // Component::kIdle*, by list
 
-void Leave(std::vector<Component*>& list, int& slot, bool& dirty) {
+void Leave(std::vector<Component*>& list, int& slot, std::size_t& firstHole) {
     if (slot < 0) return;
     list[static_cast<std::size_t>(slot)] = nullptr;
+    firstHole = std::min(firstHole, static_cast<std::size_t>(slot));
     slot = -1;
-    dirty = true;
+}
+
+// Drops the holes of one list and renumbers the places that moved; the ones before the first
+// hole neither moved nor changed number. (No hole: `firstHole` is past the end.)
+template <class SlotOf>
+void Compact(std::vector<Component*>& list, std::size_t& firstHole, SlotOf slotOf) {
+    if (firstHole >= list.size()) return;
+    const auto from = list.begin() + static_cast<std::ptrdiff_t>(firstHole);
+    list.erase(std::remove(from, list.end(), nullptr), list.end());
+    for (std::size_t i = firstHole; i < list.size(); ++i) slotOf(*list[i]) = static_cast<int>(i);
+    firstHole = SIZE_MAX;
 }
 }  // namespace
 
@@ -181,19 +193,14 @@ void Engine::RegisterUpdate(Component& c) {
 void Engine::UnregisterUpdate(Component& c) {
     if (!c.registered_) return;
     c.registered_ = false;
-    Leave(toStart_, c.startSlot_, listsDirty_);
-    for (int list = 0; list < 3; ++list) Leave(hookLists_[list], c.hookSlots_[list], listsDirty_);
+    Leave(toStart_, c.startSlot_, firstHole_[0]);
+    for (int list = 0; list < 3; ++list) Leave(hookLists_[list], c.hookSlots_[list], firstHole_[list + 1]);
 }
 
 void Engine::CompactLists() {
-    if (!listsDirty_) return;
-    std::erase(toStart_, nullptr);
-    for (std::size_t i = 0; i < toStart_.size(); ++i) toStart_[i]->startSlot_ = static_cast<int>(i);
-    for (int list = 0; list < 3; ++list) {
-        std::erase(hookLists_[list], nullptr);
-        for (std::size_t i = 0; i < hookLists_[list].size(); ++i) hookLists_[list][i]->hookSlots_[list] = static_cast<int>(i);
-    }
-    listsDirty_ = false;
+    Compact(toStart_, firstHole_[0], [](Component& c) -> int& { return c.startSlot_; });
+    for (int list = 0; list < 3; ++list)
+        Compact(hookLists_[list], firstHole_[list + 1], [list](Component& c) -> int& { return c.hookSlots_[list]; });
 }
 
 template <class Call>
@@ -208,7 +215,7 @@ void Engine::RunStarted(const char* hook, int list, Call call) {
         // A component found without this hook leaves the list. (Still in its place means still
         // enabled and alive: a component destroyed or disabled in its hook left its places. It is
         // not freed before the frame ends, so its bits can be read first.)
-        if ((c->idleHooks_ & kIdleBit[list]) && components[i] == c) Leave(components, c->hookSlots_[list], listsDirty_);
+        if ((c->idleHooks_ & kIdleBit[list]) && components[i] == c) Leave(components, c->hookSlots_[list], firstHole_[list + 1]);
     }
 }
 
@@ -220,7 +227,7 @@ void Engine::RunStartAndUpdate() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = toStart_[i];
         if (!c) continue;
-        Leave(toStart_, c->startSlot_, listsDirty_);
+        Leave(toStart_, c->startSlot_, firstHole_[0]);
         c->started_ = true;
         guarded(*c, "Start", [c] { c->Start(); });
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,7 +195,9 @@ private:
     // so a frame visits only the components that do something in it).
     std::vector<Component*> toStart_;
     std::vector<Component*> hookLists_[3];
-    bool listsDirty_ = false;
+    // Per list (toStart_, then hookLists_), the lowest place left since the last compaction, or
+    // SIZE_MAX: the places before it are still dense and numbered, so compaction starts there.
+    std::size_t firstHole_[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -132,6 +133,54 @@ TEST_F(Lifecycle, PerFrameHooksKeepTheirOrderWhileComponentsComeAndGoDuringAFram
                            "a.LateUpdate", "c.LateUpdate",
                            // the third
                            "e.Start", "a.Update", "c.Update", "e.Update", "a.LateUpdate", "c.LateUpdate", "e.LateUpdate"}));
+}
+
+// Many components leave and come back between frames, some of them twice in one frame, some
+// destroyed: every frame the updates run in the order the live ones were last enabled. (The
+// lists close their gaps at the end of each frame, and a later leave must find its own place.)
+TEST_F(Lifecycle, PerFrameHooksFollowTheEnableOrderThroughManyComingsAndGoings) {
+    struct Order : Component {
+        int tag = 0;
+        void Update() override { journal->push_back(std::to_string(tag)); }
+    };
+    std::mt19937 rng(4242u);
+    auto* go = GameObject::Create("a");
+    std::vector<Order*> all;
+    std::vector<int> expected;  // tags in enable order
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(go->AddComponent<Order>());
+        all.back()->tag = i;
+        expected.push_back(i);
+    }
+    auto leave = [&](int tag) { expected.erase(std::find(expected.begin(), expected.end(), tag)); };
+    for (int frame = 0; frame < 60; ++frame) {
+        entries.clear();
+        Frames(1);
+        std::vector<std::string> want;
+        for (int tag : expected) want.push_back(std::to_string(tag));
+        ASSERT_EQ(entries, want) << "frame " << frame;
+        for (int edit = 0; edit < 6; ++edit) {
+            Order* c = all[rng() % all.size()];
+            if (!c) continue;
+            const int tag = c->tag;
+            switch (rng() % 5) {
+                case 0: case 1:
+                    if (c->Enabled()) leave(tag), c->SetEnabled(false);
+                    break;
+                case 2: case 3:
+                    if (!c->Enabled()) expected.push_back(tag), c->SetEnabled(true);
+                    break;
+                default:
+                    if (c->Enabled()) leave(tag);
+                    Destroy(c);
+                    all[static_cast<std::size_t>(tag)] = nullptr;
+                    all.push_back(go->AddComponent<Order>());
+                    all.back()->tag = static_cast<int>(all.size()) - 1;
+                    expected.push_back(all.back()->tag);
+                    break;
+            }
+        }
+    }
 }
 
 TEST_F(Lifecycle, InactiveObjectWakesAtFirstActivation) {

@@ -224,7 +224,11 @@ struct HotFloat {
 // Laid out hot first: what every step the general way reads fits the first cache line, the body
 // follows, and what only creation, sequences and callbacks need comes last. Slots start on a cache
 // line, so such a step of a float tween reads two lines, not three.
-struct alignas(64) Slot {
+//
+// SlotState is everything but the callbacks and the lists: once its body is taken out, it is plain
+// state, so releasing a slot assigns a fresh SlotState over it, and the callbacks (taken out too)
+// and the lists (cleared, their memory kept) are left where they are.
+struct alignas(64) SlotState {
     std::uint32_t generation = 1;  // bumped at kill, so handles die at once
     std::uint32_t parent = kNoSlot;
     float duration = 0.f;  // one loop; a sequence's grows as items are placed
@@ -259,6 +263,9 @@ struct alignas(64) Slot {
     float delay = 0.f;
     float pendingTime = 0.f;
     float lastPlaced = 0.f;  // where a sequence's Join places the next item
+};
+
+struct Slot : SlotState {
     TweenCallback onStart, onUpdate, onStepComplete, onComplete, onKill;
     std::vector<Child> children;
     std::vector<glm::vec3> pathPoints;

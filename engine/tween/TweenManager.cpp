@@ -112,7 +112,7 @@ bool CanLoopHere(const tween_detail::HotFloat& h) {
 void Prefetch(const tween_detail::Slot& s) {
     const char* p = reinterpret_cast<const char*>(&s);
     __builtin_prefetch(p);
-    __builtin_prefetch(p + offsetof(tween_detail::Slot, body) + 48);
+    __builtin_prefetch(p + offsetof(tween_detail::SlotState, body) + 48);
 }
 
 // Writes the value at eased progress `e` of loop `k` (k counts only for incremental loops).
@@ -1187,28 +1187,19 @@ void TweenManager::Release(std::uint32_t index) {
     const TweenCallback onStepComplete = std::move(s.onStepComplete);
     const TweenCallback onComplete = std::move(s.onComplete);
     const TweenCallback onKill = std::move(s.onKill);
-    std::vector<Child> children = std::move(s.children);
-    std::vector<glm::vec3> pathPoints = std::move(s.pathPoints);
-    std::vector<float> pathLengths = std::move(s.pathLengths);
-    const std::uint32_t generation = s.generation;
-    // Everything left in the slot is plain state or empty: a fresh slot in its place costs no
-    // more than the writes of its defaults.
-    s.~Slot();
-    ::new (static_cast<void*>(&s)) Slot;
-    s.generation = generation;
+    // What is left besides the emptied callbacks and the lists is plain state: a new slot's, but
+    // for the generation. (Default-made, not value-made: nothing zeroes the body's storage.)
+    tween_detail::SlotState fresh;
+    fresh.generation = s.generation;
+    static_cast<tween_detail::SlotState&>(s) = std::move(fresh);
     const Setter<float> oldSet = std::move(Hot(index).set);
     Hot(index) = HotFloat{};
     armed_[index] = 0;
-    if (children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
-        children.clear();
-        spareChildren_.push_back(std::move(children));
-    } else {
-        s.children = std::move(children);
-        s.children.clear();
+    s.children.clear();
+    if (s.children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {
+        spareChildren_.push_back(std::move(s.children));  // leaves the slot's list empty
     }
-    s.pathPoints = std::move(pathPoints);
     s.pathPoints.clear();
-    s.pathLengths = std::move(pathLengths);
     s.pathLengths.clear();
     free_.push_back(index);
 }

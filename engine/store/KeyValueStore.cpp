@@ -147,13 +147,20 @@ struct KeyValueStore::Impl {
         const auto at = reinterpret_cast<std::uintptr_t>(key.data());
         return ((at >> 3) ^ (at >> 8) ^ key.size()) % kRecentSets;
     }
+    // The usual case, the last entry of the key's set, is worked out where it is asked for.
     Map::value_type* Lookup(std::string_view key) {
+        if (FrameCaches::Enabled()) {
+            Map::value_type* first = recent[RecentSet(key)][0];
+            if (first && std::string_view(first->first) == key) return first;
+        }
+        return LookupFurther(key);
+    }
+    [[gnu::noinline]] Map::value_type* LookupFurther(std::string_view key) {
         if (!FrameCaches::Enabled()) {
             auto it = map.find(key);
             return it == map.end() ? nullptr : &*it;
         }
         std::array<Map::value_type*, 2>& set = recent[RecentSet(key)];
-        if (set[0] && std::string_view(set[0]->first) == key) return set[0];
         if (set[1] && std::string_view(set[1]->first) == key) {
             std::swap(set[0], set[1]);
             return set[0];

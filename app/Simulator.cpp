@@ -17,6 +17,7 @@
 #include "content/mining/LevelTemplates.h"
 #include "content/mining/MinerTemplates.h"
 #include "content/mining/MiningArt.h"
+#include "content/village/VillageScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -564,6 +565,7 @@ void WarmUpGeneratedAssets() {
     content::mining::BakeEveryCave();
     content::mining::BakeBlockArt();
     content::mining::BakeMinerLooks();
+    content::BakeVillageArt();
 }
 
 }  // namespace app

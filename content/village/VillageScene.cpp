@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 
@@ -131,6 +133,40 @@ engine::ParticleSettings Confetti(std::uint32_t seed) {
 constexpr float kIslandMinX = -13.0f, kIslandMaxX = 13.0f;
 constexpr float kIslandMinZ = -21.0f, kIslandMaxZ = 30.0f;
 
+// Where the fences run (see BuildIsland).
+struct FenceRun {
+    glm::vec3 from, to;
+};
+constexpr FenceRun kFences[] = {
+    {{kIslandMinX + 1.6f, 0.0f, kIslandMinZ + 1.0f}, {kIslandMinX + 1.6f, 0.0f, kIslandMaxZ - 1.5f}},
+    {{kIslandMaxX - 1.6f, 0.0f, kIslandMinZ + 1.0f}, {kIslandMaxX - 1.6f, 0.0f, kIslandMaxZ - 1.5f}},
+    {{-4.5f, 0.0f, -19.5f}, {-8.5f, 0.0f, -19.5f}},
+    {{4.5f, 0.0f, -19.5f}, {8.5f, 0.0f, -19.5f}},
+};
+
+// The stone paths and the fences look the same on every visit: made once per process (they
+// are most of the island's making) and shared by every build of the scene.
+struct IslandMeshes {
+    std::shared_ptr<const engine::Mesh> road, plaza, hallSquare, pierPath;
+    std::vector<std::shared_ptr<const engine::Mesh>> sitePaths;  // one per VillagePlans() entry
+    std::vector<std::shared_ptr<const engine::Mesh>> fences;     // one per kFences entry
+};
+
+const IslandMeshes& IslandPathsAndFences() {
+    static const IslandMeshes meshes = [] {
+        IslandMeshes m;
+        m.road = PathMesh({1.8f, 30.0f}, 11);
+        m.plaza = PathMesh({5.5f, 4.5f}, 12);
+        for (const VillagePlan& plan : VillagePlans())
+            m.sitePaths.push_back(PathMesh({std::abs(plan.point.x) + 0.6f, 1.6f}, static_cast<std::uint32_t>(plan.price)));
+        m.hallSquare = PathMesh({6.0f, 2.6f}, 13);
+        m.pierPath = PathMesh({1.6f, 6.0f}, 14);
+        for (const FenceRun& f : kFences) m.fences.push_back(FenceMesh(glm::length(f.to - f.from)));
+        return m;
+    }();
+    return meshes;
+}
+
 void BuildIsland() {
     engine::GameObject* island = Place("Island", nullptr, glm::vec3(0.0f));
     const float width = kIslandMaxX - kIslandMinX, depth = kIslandMaxZ - kIslandMinZ;
@@ -161,16 +197,16 @@ void BuildIsland() {
 
     // Paths of light stone: the road north, the plaza, a branch to every site.
     engine::GameObject* paths = Place("Paths", island, glm::vec3(0.0f));
-    AddMesh(Place("Road", paths, {0.0f, 0.01f, -2.0f}), PathMesh({1.8f, 30.0f}, 11));
-    AddMesh(Place("Plaza", paths, {0.0f, 0.012f, kVillageSpawn.z}), PathMesh({5.5f, 4.5f}, 12));
-    for (const VillagePlan& plan : VillagePlans()) {
+    const IslandMeshes& meshes = IslandPathsAndFences();
+    AddMesh(Place("Road", paths, {0.0f, 0.01f, -2.0f}), meshes.road);
+    AddMesh(Place("Plaza", paths, {0.0f, 0.012f, kVillageSpawn.z}), meshes.plaza);
+    for (std::size_t i = 0; i < VillagePlans().size(); ++i) {
+        const VillagePlan& plan = VillagePlans()[i];
         const glm::vec3 from(0.0f, 0.011f, plan.point.z);
-        const float length = std::abs(plan.point.x) + 0.6f;
-        AddMesh(Place(plan.name + "Path", paths, from + glm::vec3(plan.point.x * 0.5f, 0.0f, 0.0f)),
-                PathMesh({length, 1.6f}, static_cast<std::uint32_t>(plan.price)));
+        AddMesh(Place(plan.name + "Path", paths, from + glm::vec3(plan.point.x * 0.5f, 0.0f, 0.0f)), meshes.sitePaths[i]);
     }
-    AddMesh(Place("HallSquare", paths, {0.0f, 0.011f, 14.6f}), PathMesh({6.0f, 2.6f}, 13));
-    AddMesh(Place("PierPath", paths, {0.0f, 0.011f, 25.0f}), PathMesh({1.6f, 6.0f}, 14));
+    AddMesh(Place("HallSquare", paths, {0.0f, 0.011f, 14.6f}), meshes.hallSquare);
+    AddMesh(Place("PierPath", paths, {0.0f, 0.011f, 25.0f}), meshes.pierPath);
 
     // The pier reaches out over the water at the north end.
     engine::GameObject* pier = Place("Pier", island, {0.0f, 0.05f, kIslandMaxZ + 0.6f});
@@ -178,19 +214,15 @@ void BuildIsland() {
 
     // Fences along both sides keep the walk on the grass.
     engine::GameObject* fences = Place("Fences", island, glm::vec3(0.0f));
-    int index = 0;
-    auto fence = [&](glm::vec3 from, glm::vec3 to) {
+    for (std::size_t i = 0; i < std::size(kFences); ++i) {
+        const glm::vec3 from = kFences[i].from, to = kFences[i].to;
         const glm::vec3 d = to - from;
         const float length = glm::length(d);
-        engine::GameObject* f = Place("Fence" + std::to_string(++index), fences, (from + to) * 0.5f,
+        engine::GameObject* f = Place("Fence" + std::to_string(i + 1), fences, (from + to) * 0.5f,
                                       {0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
-        AddMesh(f, FenceMesh(length));
+        AddMesh(f, meshes.fences[i]);
         AddBox(f, {0.3f, 1.4f, length}, {0.0f, 0.7f, 0.0f});
-    };
-    fence({kIslandMinX + 1.6f, 0.0f, kIslandMinZ + 1.0f}, {kIslandMinX + 1.6f, 0.0f, kIslandMaxZ - 1.5f});
-    fence({kIslandMaxX - 1.6f, 0.0f, kIslandMinZ + 1.0f}, {kIslandMaxX - 1.6f, 0.0f, kIslandMaxZ - 1.5f});
-    fence({-4.5f, 0.0f, -19.5f}, {-8.5f, 0.0f, -19.5f});
-    fence({4.5f, 0.0f, -19.5f}, {8.5f, 0.0f, -19.5f});
+    }
 
     // Trees and rocks between the sites (not on the plaza or the road).
     engine::GameObject* nature = Place("Nature", island, glm::vec3(0.0f));
@@ -530,6 +562,8 @@ const std::vector<VillagePlan>& VillagePlans() {
     };
     return plans;
 }
+
+void BakeVillageArt() { IslandPathsAndFences(); }
 
 void BuildVillageScene(engine::SceneBuild&) {
     RegisterMiningPrefabs();

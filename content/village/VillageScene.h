@@ -51,5 +51,8 @@ const std::vector<VillagePlan>& VillagePlans();
 inline constexpr glm::vec3 kVillageSpawn{0.0f, 0.0f, -15.0f};
 
 void BuildVillageScene(engine::SceneBuild& build);
+// Makes the island's paths and fences now instead of at the village's first build (they are
+// made once per process; a process that forks players makes them for all).
+void BakeVillageArt();
 
 }  // namespace content

@@ -57,7 +57,7 @@ void ParticleSystem::Clear() { count_ = 0; }
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0 || count_ >= static_cast<int>(particles_.size())) return;
-    const Cone cone = BirthCone();  // once per burst: the settings cannot change during one
+    const Cone cone = BirthCone();  // once per burst: neither the settings nor the place change during one
     for (int i = 0; i < count && count_ < static_cast<int>(particles_.size()); ++i) Spawn(cone);
 }
 
@@ -66,7 +66,8 @@ ParticleSystem::Cone ParticleSystem::BirthCone() const {
     const float spread = glm::radians(std::clamp(s.spreadAngle, 0.0f, 180.0f));
     const glm::vec3 axis = glm::length(s.direction) > 1e-6f ? glm::normalize(s.direction) : glm::vec3(0, 1, 0);
     // Rotates the +Y-based sample onto the axis.
-    return Cone{1.0f - std::cos(spread), RotationFromTo(glm::vec3(0.0f, 1.0f, 0.0f), axis)};
+    return Cone{1.0f - std::cos(spread), RotationFromTo(glm::vec3(0.0f, 1.0f, 0.0f), axis),
+                position_ + rotation_ * glm::vec3(0.0f)};
 }
 
 void ParticleSystem::Spawn(const Cone& cone) {
@@ -80,14 +81,15 @@ void ParticleSystem::Spawn(const Cone& cone) {
     const glm::vec3 local(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
     const glm::vec3 dir = rotation_ * (cone.toAxis * local);
 
-    glm::vec3 offset(0.0f);
     if (s.shapeRadius > 0.0f) {
         const float u = Random01() * 2.0f - 1.0f, a = Random01() * glm::two_pi<float>();
         const float r = s.shapeRadius * std::cbrt(Random01());
         const float ring = std::sqrt(std::max(0.0f, 1.0f - u * u));
-        offset = glm::vec3(ring * std::cos(a), u, ring * std::sin(a)) * r;
+        const glm::vec3 offset = glm::vec3(ring * std::cos(a), u, ring * std::sin(a)) * r;
+        p.position = position_ + rotation_ * offset;
+    } else {
+        p.position = cone.centre;  // the same sum for every particle of the burst
     }
-    p.position = position_ + rotation_ * offset;
     p.velocity = dir * RandomRange(s.speed);
     p.startColor = glm::mix(s.startColor, s.startColorAlt, Random01());
     p.color = p.startColor;

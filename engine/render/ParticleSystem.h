@@ -92,10 +92,12 @@ public:
     std::span<const Particle> Particles() const;
 
 private:
-    // What every particle of one burst is born with that follows from the settings alone.
+    // What every particle of one burst is born with that follows from the settings and the
+    // emitter's place alone.
     struct Cone {
         float capHeight;     // 1 - cos(spread)
         glm::quat toAxis;    // from +Y onto the normalised direction
+        glm::vec3 centre;    // the emitter's place plus its turned zero offset: birth place without a shape
     };
     Cone BirthCone() const;
     float Random01();

@@ -91,6 +91,13 @@ void Transform::SetRotation(glm::quat world) {
     SetLocalRotation(p ? glm::inverse(p->Rotation()) * world : world);
 }
 
+void Transform::SetPositionAndRotation(glm::vec3 world, glm::quat worldRotation) {
+    const Transform* p = Parent();
+    localPosition_ = p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+    localRotation_ = p ? glm::inverse(p->Rotation()) * worldRotation : worldRotation;
+    Moved();
+}
+
 glm::vec3 Transform::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
 void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
 

@@ -53,6 +53,9 @@ public:
     void SetRotation(glm::quat world);
     glm::vec3 EulerAngles() const;  // degrees, world
     void SetEulerAngles(glm::vec3 degrees);
+    // SetPosition then SetRotation with one change noted instead of two (both read only the
+    // parent, which setting this transform leaves as it was).
+    void SetPositionAndRotation(glm::vec3 world, glm::quat worldRotation);
     glm::vec3 LossyScale() const { return Pose().lossyScale; }
 
     glm::mat4 LocalMatrix() const;

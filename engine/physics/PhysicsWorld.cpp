@@ -224,8 +224,7 @@ void PhysicsWorld::WritePose(Rigidbody& body, glm::vec3 position, glm::quat rota
     Transform& t = body.transform();
     const glm::vec3 oldPosition = t.LocalPosition();
     const glm::quat oldRotation = t.LocalRotation();
-    t.SetPosition(position);
-    t.SetRotation(rotation);
+    t.SetPositionAndRotation(position, rotation);
     // A parent scaled to nothing has no inverse: keep the old pose rather than store NaNs.
     if (!Finite(t.LocalPosition())) t.SetLocalPosition(oldPosition);
     const glm::quat q = t.LocalRotation();
@@ -235,6 +234,9 @@ void PhysicsWorld::WritePose(Rigidbody& body, glm::vec3 position, glm::quat rota
 }
 
 void PhysicsWorld::IntegrateBodies(float dt) {
+    // The current world, asked again only after the one place here that may run game code (a
+    // log listener).
+    PhysicsWorld* current = Current();
     for (Rigidbody* bp : bodies_) {
         if (!bp || !bp->IsAlive()) continue;
         Rigidbody& b = *bp;
@@ -272,7 +274,7 @@ void PhysicsWorld::IntegrateBodies(float dt) {
         }
 
         const float invMass = 1.0f / std::max(b.mass, 1e-6f);
-        const float invInertia = s.invInertia = b.InverseInertia();
+        const float invInertia = s.invInertia = b.InverseInertia(current);
         glm::vec3 v = b.velocity, w = b.angularVelocity;
         if (b.useGravity) v += gravity * dt;
         v += (s.force * invMass + s.linearAccel) * dt;
@@ -286,6 +288,7 @@ void PhysicsWorld::IntegrateBodies(float dt) {
         ApplyAngularConstraints(b.constraints, w);
         if (!Finite(v) || !Finite(w)) {
             Log::Errorf("Rigidbody on '{}' reached a non-finite velocity; stopped it.", b.gameObject()->Name());
+            current = Current();
             v = w = glm::vec3(0.0f);
         }
         b.velocity = v;

@@ -105,8 +105,10 @@ void Rigidbody::WakeUp() {
     state_.stillSteps = 0;
 }
 
-float Rigidbody::InverseInertia() const {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->RefreshAttachmentsIfNeeded();
+float Rigidbody::InverseInertia() const { return InverseInertia(PhysicsWorld::Current()); }
+
+float Rigidbody::InverseInertia(PhysicsWorld* current) const {
+    if (current) current->RefreshAttachmentsIfNeeded();
     const float m = std::max(mass, 1e-6f);
     float inertia = m * 0.1f;  // a body without colliders: a sphere of radius 0.5
     for (Collider* c : state_.colliders) {

@@ -28,6 +28,7 @@
 namespace engine {
 
 class Collider;
+class PhysicsWorld;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
@@ -123,6 +124,8 @@ private:
         State& operator=(const State&) { return *this; }
     };
     float InverseInertia() const;  // isotropic, from the first attached collider
+    // The same, given PhysicsWorld::Current() (a step asks it once for all its bodies).
+    float InverseInertia(PhysicsWorld* current) const;
     State state_;
 };
 

@@ -163,4 +163,41 @@ TEST_F(TransformCache, PoseReadsThenMatrixReadsMatchTheUncachedWalk) {
     }
 }
 
+// Setting the world position and rotation in one call leaves the same local values, bit for bit,
+// as the two setters in turn, under a parent that is turned and scaled and without one; what is
+// read below afterwards moved with it.
+TEST_F(TransformCache, PositionAndRotationAtOnceMatchTheTwoSetters) {
+    GameObject* root = GameObject::Create("root");
+    root->transform().SetLocalPosition({1.5f, -2.0f, 0.25f});
+    root->transform().SetLocalRotation(glm::normalize(glm::quat(glm::radians(glm::vec3(20.0f, -35.0f, 10.0f)))));
+    root->transform().SetLocalScale({1.3f, 0.7f, 2.1f});
+    struct Case {
+        GameObject* parent;
+        glm::vec3 position;
+        glm::vec3 degrees;
+    };
+    const Case cases[] = {
+        {nullptr, {0.3f, 4.0f, -1.0f}, {0.0f, 90.0f, 0.0f}},
+        {root, {0.3f, 4.0f, -1.0f}, {0.0f, 90.0f, 0.0f}},
+        {root, {-7.25f, 0.0f, 3.5f}, {33.0f, -12.0f, 71.0f}},
+    };
+    for (const Case& c : cases) {
+        GameObject* a = GameObject::Create("a", c.parent);
+        GameObject* b = GameObject::Create("b", c.parent);
+        GameObject* below = GameObject::Create("below", b);
+        below->transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+        const glm::vec3 before = below->transform().Position();
+        const glm::quat rotation = glm::normalize(glm::quat(glm::radians(c.degrees)));
+        a->transform().SetPosition(c.position);
+        a->transform().SetRotation(rotation);
+        b->transform().SetPositionAndRotation(c.position, rotation);
+        const glm::vec3 pa = a->transform().LocalPosition(), pb = b->transform().LocalPosition();
+        const glm::quat qa = a->transform().LocalRotation(), qb = b->transform().LocalRotation();
+        EXPECT_EQ(std::memcmp(&pa, &pb, sizeof pa), 0);
+        EXPECT_EQ(std::memcmp(&qa, &qb, sizeof qa), 0);
+        EXPECT_TRUE(SameBits(Read(a->transform()), Read(b->transform())));
+        EXPECT_NE(below->transform().Position(), before);
+    }
+}
+
 }  // namespace

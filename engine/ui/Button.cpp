@@ -36,7 +36,9 @@ Selectable::Selectable(const Selectable& other)
       disabledColor(other.disabledColor), fadeDuration(other.fadeDuration) {}
 
 bool Selectable::IsInteractable() const {
-    return interactable && gameObject() && IsActiveAndEnabled() && groups_.Get(*gameObject()).interactable;
+    // IsActiveAndEnabled read in place (asked every frame by a button's look and tint).
+    const GameObject* object = gameObject();
+    return interactable && object && Enabled() && IsAlive() && object->ActiveInHierarchy() && groups_.Get(*object).interactable;
 }
 
 Graphic* Selectable::TargetGraphic() const {
@@ -68,9 +70,11 @@ void Selectable::OnDisable() {
 
 void Selectable::Update() {
     if (transition != Transition::ColorTint) return;
-    Graphic* g = TargetGraphic();
-    if (!g) return;
-    const glm::vec4 target = TargetTint();
+    // TargetGraphic and TargetTint, with their common answers read in place.
+    Graphic* g = targetGraphic.Get();
+    if (!g && !(g = TargetGraphic())) return;
+    const bool steady = !pressed_ && std::memcmp(&disabledColor, &normalColor, sizeof normalColor) == 0;
+    const glm::vec4 target = steady ? normalColor : TargetTint();
     if (tint_ != target) {
         const float dt = Engine::Exists() ? Engine::Current().UnscaledDeltaTime() : 0.0f;
         if (fadeDuration <= 0.0f) {

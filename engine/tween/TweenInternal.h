@@ -119,7 +119,11 @@ public:
     }
 
     void Reset() noexcept {
-        if (tag_ == 0) return;  // a released slot's or a moved-from body: no search
+        // Empty (a released slot's or a moved-from body) or a kind with nothing to destroy: no search.
+        if ((kPlainKinds >> tag_) & 1u) {
+            tag_ = 0;
+            return;
+        }
         Visit([](auto& body) {
             using U = std::remove_cvref_t<decltype(body)>;
             body.~U();
@@ -150,6 +154,11 @@ private:
     }
     void MoveFrom(TaggedBody& other) noexcept {
         if (other.tag_ == 0) return;
+        if ((kPlainKinds >> other.tag_) & 1u) {  // no state to move
+            tag_ = other.tag_;
+            other.tag_ = 0;
+            return;
+        }
         other.Visit([this](auto& body) {
             using U = std::remove_cvref_t<decltype(body)>;
             ::new (static_cast<void*>(storage_)) U(std::move(body));
@@ -157,6 +166,13 @@ private:
         tag_ = other.tag_;
         other.Reset();
     }
+
+    // Bit t set: tag t holds nothing to move or destroy (bit 0, the empty body, included).
+    template <class T>
+    static constexpr unsigned kPlainBit =
+        std::is_empty_v<T> && std::is_trivially_copyable_v<T> ? 1u << TagOf<T>() : 0u;
+    static constexpr unsigned kPlainKinds = 1u | (kPlainBit<Kinds> | ...);
+    static_assert(sizeof...(Kinds) < 32);
 
     static constexpr std::size_t kSize = std::max({sizeof(Kinds)...});
     unsigned char tag_ = 0;  // 0: empty, else 1 + position in Kinds

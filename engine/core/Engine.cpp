@@ -519,19 +519,31 @@ GameObject* Engine::InstantiateCopy(const GameObject& original, GameObject* pare
         }
     };
     Reserve::Walk(original, remap);
+    // The copy walks the tree in the order of the reservation, so it reads its own handles from
+    // this list in turn; each is checked against its original and searched for only if the walk
+    // ever met something else.
+    struct InOrder {
+        const RefRemap::Table& sorted;
+        std::vector<RefRemap::Entry> walk;
+        std::size_t next = 0;
+        HandleId Take(HandleId original) {
+            if (next < walk.size() && walk[next].key == RefRemap::Key(original)) return walk[next++].copy;
+            return RefRemap::Find(sorted, original, {});
+        }
+    };
+    InOrder inOrder{remap, remap};
     std::sort(remap.begin(), remap.end(), [](const RefRemap::Entry& a, const RefRemap::Entry& b) { return a.key < b.key; });
 
     Scene* scene = parent ? parent->scene_ : &TargetScene();
     struct Copy {
-        static std::unique_ptr<GameObject> Make(const GameObject& src, Scene* s, GameObject* newParent,
-                                                const RefRemap::Table& m) {
-            HandleTable::PushReservedForCopy(RefRemap::Find(m, src.Handle(), {}));
+        static std::unique_ptr<GameObject> Make(const GameObject& src, Scene* s, GameObject* newParent, InOrder& m) {
+            HandleTable::PushReservedForCopy(m.Take(src.Handle()));
             std::unique_ptr<GameObject> dst(new GameObject(src, GameObject::CopyTag{}));
             dst->scene_ = s;
             dst->parent_ = newParent;
             for (const auto& c : src.components_) {
                 if (!c->IsAlive()) continue;
-                HandleId reserved = RefRemap::Find(m, c->Handle(), {});
+                HandleId reserved = m.Take(c->Handle());
                 if (!c->clone_) {
                     Log::Errorf("Instantiate: component {} of '{}' cannot be copied; the copy goes without it.",
                                 c->TypeName(), src.Name());
@@ -552,7 +564,7 @@ GameObject* Engine::InstantiateCopy(const GameObject& original, GameObject* pare
         }
     };
     RefRemap::active = &remap;
-    std::unique_ptr<GameObject> copy = Copy::Make(original, scene, parent, remap);
+    std::unique_ptr<GameObject> copy = Copy::Make(original, scene, parent, inOrder);
     RefRemap::active = nullptr;
 
     GameObject* raw = copy.get();

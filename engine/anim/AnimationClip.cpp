@@ -22,12 +22,22 @@ void SortKeys(std::vector<Keyframe>& keys) {
 }  // namespace
 
 glm::vec4 AnimationCurve::Evaluate(float time) const {
+    std::size_t segment = 0;
+    return Evaluate(time, segment);
+}
+
+glm::vec4 AnimationCurve::Evaluate(float time, std::size_t& segment) const {
     if (keys.empty()) return glm::vec4(0.0f);
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
-    const auto upper = std::upper_bound(keys.begin(), keys.end(), time,
-                                        [](float t, const Keyframe& k) { return t < k.time; });
-    const std::size_t i = static_cast<std::size_t>(upper - keys.begin()) - 1;
+    // The last key at or before `time`: the kept pair holds it when `time` lies in [its first
+    // key, its second), which is what the search would find (keys are sorted).
+    if (!(segment + 1 < keys.size() && keys[segment].time <= time && time < keys[segment + 1].time)) {
+        const auto upper = std::upper_bound(keys.begin(), keys.end(), time,
+                                            [](float t, const Keyframe& k) { return t < k.time; });
+        segment = static_cast<std::size_t>(upper - keys.begin()) - 1;
+    }
+    const std::size_t i = segment;
     const Keyframe& a = keys[i];
     const Keyframe& b = keys[i + 1];
     const float span = b.time - a.time;

@@ -12,6 +12,7 @@
 // Curve times are seconds from the clip's start; events use normalised time (0 start, 1 end).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -54,6 +55,9 @@ struct AnimationCurve {
 
     // The value at `time` seconds (held before the first key and after the last).
     glm::vec4 Evaluate(float time) const;
+    // The same, trying first the pair of keys starting at `segment` (the caller keeps the last
+    // one found there): a curve sampled frame by frame mostly stays between the same two keys.
+    glm::vec4 Evaluate(float time, std::size_t& segment) const;
 };
 
 struct AnimationEvent {

@@ -475,10 +475,10 @@ float Animator::ClipTime(int state, float normalizedTime) const {
     return std::clamp(normalizedTime, 0.0f, 1.0f) * length;
 }
 
-GameObject* Animator::BindingTarget(int state, std::size_t curve) {
+Animator::Binding& Animator::BindingAt(int state, std::size_t curve) {
     Binding& b = resolved_.bindings[static_cast<std::size_t>(state)][curve];
     if (!b.searched) Bind(b, state, curve);  // once per binding: out of the per-frame path
-    return b.target.Get();
+    return b;
 }
 
 void Animator::Bind(Binding& b, int state, std::size_t curve) {
@@ -495,10 +495,11 @@ void Animator::SamplePose(int state, float normalizedTime, float weight) {
     const float time = ClipTime(state, normalizedTime);
     const auto& curves = s.clip->curves();
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        GameObject* target = BindingTarget(state, i);
+        Binding& binding = BindingAt(state, i);
+        GameObject* target = binding.target.Get();
         if (!target) continue;
         const AnimationCurve& curve = curves[i];
-        const glm::vec4 v = curve.Evaluate(time);
+        const glm::vec4 v = curve.Evaluate(time, binding.segment);
         Transform& t = target->transform();
         switch (curve.property) {
             case CurveProperty::LocalPosition:

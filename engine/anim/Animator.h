@@ -126,6 +126,7 @@ private:
     struct Binding {
         Ref<GameObject> target;
         bool searched = false;
+        std::size_t segment = 0;  // the curve's pair of keys last sampled
     };
     // Tables resolved from the controller and this animator's hierarchy; a copy resolves afresh.
     struct Resolved {
@@ -160,7 +161,7 @@ private:
     // cost, and a place that holds another class asks again.
     AnimationEventReceiver* ReceiverAt(std::size_t index, Component& c);
     void SamplePose(int state, float normalizedTime, float weight);
-    GameObject* BindingTarget(int state, std::size_t curve);
+    Binding& BindingAt(int state, std::size_t curve);
     void Bind(Binding& binding, int state, std::size_t curve);
     float ClipTime(int state, float normalizedTime) const;
 

@@ -289,6 +289,38 @@ TEST_F(AnimatorTest, EulerPosesAreGlmQuaternionsOfTheCurveAngles) {
     }
 }
 
+// A curve sampled with a kept pair of keys gives what a fresh search gives, bit for bit, for
+// times moving on, going back, jumping, outside the keys and on keys that share a time.
+TEST(AnimationCurve, KeptPairOfKeysGivesWhatASearchGives) {
+    const std::vector<std::vector<float>> timings = {
+        {0.0f}, {0.0f, 1.0f}, {0.0f, 0.22f, 0.30f, 0.36f, 0.50f}, {0.0f, 0.5f, 0.5f, 0.5f, 1.0f}, {-1.0f, -1.0f, 0.0f, 2.0f, 2.0f}};
+    std::mt19937 rng(7u);
+    std::uniform_real_distribution<float> anywhere(-1.5f, 2.5f);
+    for (const std::vector<float>& timing : timings) {
+        for (const CurveProperty property : {CurveProperty::LocalPosition, CurveProperty::LocalRotation}) {
+            for (const Interpolation interpolation : {Interpolation::Step, Interpolation::Linear, Interpolation::Smooth}) {
+                AnimationCurve curve;
+                curve.property = property;
+                curve.interpolation = interpolation;
+                for (const float t : timing) curve.keys.push_back({t, {anywhere(rng), anywhere(rng), anywhere(rng), 1.0f}});
+                std::size_t segment = 0;
+                float time = -1.2f;
+                for (int n = 0; n < 400; ++n) {
+                    switch (rng() % 4) {
+                        case 0: time = anywhere(rng); break;               // a jump
+                        case 1: time -= 0.03f; break;                       // back a little
+                        case 2: time = timing[rng() % timing.size()]; break;  // on a key
+                        default: time += 0.02f; break;                      // on, frame by frame
+                    }
+                    const glm::vec4 searched = curve.Evaluate(time);
+                    const glm::vec4 kept = curve.Evaluate(time, segment);
+                    ASSERT_EQ(0, std::memcmp(&searched, &kept, sizeof kept)) << "time " << time;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AnimatorTest, ListenerThatDestroysTheObjectStopsTheUpdate) {
     animator->SetBool("Play", true);
     animator->Advance(0.0f);

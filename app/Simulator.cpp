@@ -14,6 +14,7 @@
 #include "app/Automation.h"
 #include "app/Runtime.h"
 #include "content/Scenes.h"
+#include "content/boss/BossContent.h"
 #include "content/mining/LevelTemplates.h"
 #include "content/mining/MinerTemplates.h"
 #include "content/mining/MiningArt.h"
@@ -566,6 +567,7 @@ void WarmUpGeneratedAssets() {
     content::mining::BakeBlockArt();
     content::mining::BakeMinerLooks();
     content::BakeVillageArt();
+    content::BakeBossLooks();
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "content/boss/BossContent.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +85,39 @@ engine::Rigidbody* AddPart(engine::GameObject& root, game::BossEntity& boss, con
     return body;
 }
 
+// A golem's baked parts depend on its look alone: made once per process and shared by every
+// engine's template of that golem.
+struct GolemMeshes {
+    std::shared_ptr<const engine::Mesh> torso, head, arm, leg;
+};
+
+const GolemMeshes& MeshesOf(const GolemLook& look) {
+    static std::map<std::string, GolemMeshes> kept;
+    if (auto it = kept.find(look.name); it != kept.end()) return it->second;
+    const float s = look.size;
+    static const auto chunk = std::make_shared<const engine::Mesh>(CreateRoundedBox(glm::vec3(1.0f), 0.12f));
+    auto scaled = [&](glm::vec3 size) { return PartTransform(glm::vec3(0.0f), glm::vec3(0.0f), size * s); };
+    GolemMeshes m;
+
+    // Torso with a glowing crack, head with two eyes.
+    Model torso;
+    torso.Add("Chest", chunk, look.body, scaled({1.7f, 1.3f, 1.1f}));
+    torso.Add("Crack", chunk, look.accent, PartTransform(glm::vec3(0.2f, 0.1f, -0.56f) * s, {0, 0, 25}, glm::vec3(0.12f, 0.7f, 0.04f) * s));
+    torso.Add("Belly", chunk, look.body * glm::vec4(0.85f, 0.85f, 0.85f, 1.0f),
+              PartTransform(glm::vec3(0.0f, -0.75f, 0.0f) * s, {}, glm::vec3(1.3f, 0.5f, 0.9f) * s));
+    m.torso = std::make_shared<const engine::Mesh>(BakeModel(torso));
+
+    Model head;
+    head.Add("Skull", chunk, look.body * glm::vec4(1.08f, 1.08f, 1.08f, 1.0f), scaled({0.9f, 0.75f, 0.85f}));
+    head.Add("EyeL", chunk, look.accent, PartTransform(glm::vec3(-0.2f, 0.05f, -0.43f) * s, {}, glm::vec3(0.16f, 0.12f, 0.04f) * s));
+    head.Add("EyeR", chunk, look.accent, PartTransform(glm::vec3(0.2f, 0.05f, -0.43f) * s, {}, glm::vec3(0.16f, 0.12f, 0.04f) * s));
+    m.head = std::make_shared<const engine::Mesh>(BakeModel(head));
+
+    m.arm = Bake(chunk, look.body * glm::vec4(0.92f, 0.92f, 0.92f, 1.0f), scaled({0.55f, 1.3f, 0.6f}));
+    m.leg = Bake(chunk, look.body * glm::vec4(0.8f, 0.8f, 0.8f, 1.0f), scaled({0.6f, 0.75f, 0.7f}));
+    return kept.emplace(look.name, std::move(m)).first->second;
+}
+
 void BuildGolem(engine::GameObject& root, const GolemLook& look) {
     const SfxClips& clips = SoundSynth::Clips();
     auto* boss = root.AddComponent<game::BossEntity>();
@@ -105,31 +139,18 @@ void BuildGolem(engine::GameObject& root, const GolemLook& look) {
     sphere->center = {0.0f, -(0.5f * kPlateTriggerHeight - kBossReachMargin) - kBossReachRadius, 0.0f};
 
     const float s = look.size;
-    static const auto chunk = std::make_shared<const engine::Mesh>(CreateRoundedBox(glm::vec3(1.0f), 0.12f));
-    auto scaled = [&](glm::vec3 size) { return PartTransform(glm::vec3(0.0f), glm::vec3(0.0f), size * s); };
+    const GolemMeshes& meshes = MeshesOf(look);
+    AddPart(root, *boss, "Torso", glm::vec3(0.0f, 1.55f, 0.0f) * s, glm::vec3(0.0f, 1.55f, 0.0f) * s, meshes.torso,
+            glm::vec3(1.7f, 1.8f, 1.1f) * s);
+    AddPart(root, *boss, "Head", glm::vec3(0.0f, 2.65f, 0.0f) * s, glm::vec3(0.0f, 2.3f, 0.0f) * s, meshes.head,
+            glm::vec3(0.9f, 0.75f, 0.85f) * s);
 
-    // Torso with a glowing crack, head with two eyes.
-    Model torso;
-    torso.Add("Chest", chunk, look.body, scaled({1.7f, 1.3f, 1.1f}));
-    torso.Add("Crack", chunk, look.accent, PartTransform(glm::vec3(0.2f, 0.1f, -0.56f) * s, {0, 0, 25}, glm::vec3(0.12f, 0.7f, 0.04f) * s));
-    torso.Add("Belly", chunk, look.body * glm::vec4(0.85f, 0.85f, 0.85f, 1.0f),
-              PartTransform(glm::vec3(0.0f, -0.75f, 0.0f) * s, {}, glm::vec3(1.3f, 0.5f, 0.9f) * s));
-    AddPart(root, *boss, "Torso", glm::vec3(0.0f, 1.55f, 0.0f) * s, glm::vec3(0.0f, 1.55f, 0.0f) * s,
-            std::make_shared<const engine::Mesh>(BakeModel(torso)), glm::vec3(1.7f, 1.8f, 1.1f) * s);
-
-    Model head;
-    head.Add("Skull", chunk, look.body * glm::vec4(1.08f, 1.08f, 1.08f, 1.0f), scaled({0.9f, 0.75f, 0.85f}));
-    head.Add("EyeL", chunk, look.accent, PartTransform(glm::vec3(-0.2f, 0.05f, -0.43f) * s, {}, glm::vec3(0.16f, 0.12f, 0.04f) * s));
-    head.Add("EyeR", chunk, look.accent, PartTransform(glm::vec3(0.2f, 0.05f, -0.43f) * s, {}, glm::vec3(0.16f, 0.12f, 0.04f) * s));
-    AddPart(root, *boss, "Head", glm::vec3(0.0f, 2.65f, 0.0f) * s, glm::vec3(0.0f, 2.3f, 0.0f) * s,
-            std::make_shared<const engine::Mesh>(BakeModel(head)), glm::vec3(0.9f, 0.75f, 0.85f) * s);
-
-    const auto arm = Bake(chunk, look.body * glm::vec4(0.92f, 0.92f, 0.92f, 1.0f), scaled({0.55f, 1.3f, 0.6f}));
+    const auto& arm = meshes.arm;
     AddPart(root, *boss, "ArmL", glm::vec3(-1.2f, 1.45f, 0.0f) * s, glm::vec3(-1.1f, 2.05f, 0.0f) * s, arm,
             glm::vec3(0.55f, 1.3f, 0.6f) * s);
     AddPart(root, *boss, "ArmR", glm::vec3(1.2f, 1.45f, 0.0f) * s, glm::vec3(1.1f, 2.05f, 0.0f) * s, arm,
             glm::vec3(0.55f, 1.3f, 0.6f) * s);
-    const auto leg = Bake(chunk, look.body * glm::vec4(0.8f, 0.8f, 0.8f, 1.0f), scaled({0.6f, 0.75f, 0.7f}));
+    const auto& leg = meshes.leg;
     AddPart(root, *boss, "LegL", glm::vec3(-0.45f, 0.38f, 0.0f) * s, glm::vec3(-0.45f, 0.75f, 0.0f) * s, leg,
             glm::vec3(0.6f, 0.75f, 0.7f) * s);
     AddPart(root, *boss, "LegR", glm::vec3(0.45f, 0.38f, 0.0f) * s, glm::vec3(0.45f, 0.75f, 0.0f) * s, leg,
@@ -218,6 +239,11 @@ game::FinishMultiplier* BuildPlate(engine::GameObject& track, const PlateLook& l
 }
 
 }  // namespace
+
+void BakeBossLooks() {
+    for (const GolemLook& look : kEarlyGolems) MeshesOf(look);
+    for (const GolemLook& look : kLateGolems) MeshesOf(look);
+}
 
 void RegisterBossPrefabs() {
     static std::once_flag once;

@@ -18,6 +18,9 @@ namespace content {
 struct LevelWorld;
 
 void RegisterBossPrefabs();
+// Bakes every golem's parts now instead of at its template's first build (once per process; a
+// process that forks players bakes them for all).
+void BakeBossLooks();
 // Adds the boss finish to the scene being built; it arms itself in default levels only.
 game::FinishBoss* BuildBossFinish(LevelWorld& world, game::PageBoss* pageBoss);
 

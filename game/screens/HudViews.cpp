@@ -1,6 +1,7 @@
 #include "game/screens/HudViews.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
@@ -109,7 +110,13 @@ void MoneyView::ShowChange(std::int64_t difference) {
     const float remaining = move.IsPlaying() ? move.Duration() - move.Elapsed() : 0.0f;
     const bool onItsWay = last && last->gameObject()->ActiveSelf() && remaining > 0.4f * move.Duration();
     shownSum_ = onItsWay ? shownSum_ + difference : difference;
-    const std::string label = shownSum_ > 0 ? "+" + std::to_string(shownSum_) : std::to_string(shownSum_);
+    // The sign and digits written straight into one buffer (the text std::to_string gives, with a
+    // "+" before a gain), so a change shown every strike builds no temporaries.
+    char digits[24];
+    char* end = digits;
+    if (shownSum_ > 0) *end++ = '+';
+    end = std::to_chars(end, digits + sizeof digits, shownSum_).ptr;
+    const std::string label(digits, end);
     const glm::vec4 colour = shownSum_ >= 0 ? uikit::theme::kGain : uikit::theme::kLoss;
     if (onItsWay) {
         last->Initialize(label, colour);

@@ -28,7 +28,9 @@ glm::vec4 AnimationCurve::Evaluate(float time) const {
 
 glm::vec4 AnimationCurve::Evaluate(float time, std::size_t& segment) const {
     if (keys.empty()) return glm::vec4(0.0f);
-    if (time <= keys.front().time) return keys.front().value;
+    // Written so a NaN time takes the first key: it fails every comparison, and the search below
+    // would find no pair of keys for it.
+    if (!(time > keys.front().time)) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
     // The last key at or before `time`: the kept pair holds it when `time` lies in [its first
     // key, its second), which is what the search would find (keys are sorted).

@@ -1,6 +1,7 @@
 // Animator state machine, clip sampling, events and speed, stepped by hand and by the frame loop.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -319,6 +320,16 @@ TEST(AnimationCurve, KeptPairOfKeysGivesWhatASearchGives) {
             }
         }
     }
+}
+
+// A NaN time (a clip driven by a broken speed) reads the first key, with or without a kept pair.
+TEST(AnimationCurve, NanTimeGivesTheFirstKey) {
+    AnimationCurve curve;
+    curve.interpolation = Interpolation::Smooth;
+    curve.keys = {{0.0f, {1.0f, 0.0f, 0.0f, 0.0f}}, {0.5f, {2.0f, 0.0f, 0.0f, 0.0f}}, {1.0f, {3.0f, 0.0f, 0.0f, 0.0f}}};
+    std::size_t segment = 1;
+    EXPECT_EQ(curve.Evaluate(std::numeric_limits<float>::quiet_NaN()).x, 1.0f);
+    EXPECT_EQ(curve.Evaluate(std::numeric_limits<float>::quiet_NaN(), segment).x, 1.0f);
 }
 
 TEST_F(AnimatorTest, ListenerThatDestroysTheObjectStopsTheUpdate) {

@@ -29,8 +29,7 @@ void AudioSettingsLayer::SetPause(bool value) {
 }
 
 void AudioSettingsLayer::Reset() {
-    StopTween();
-    SetVolume(1.0f);
+    SetVolume(1.0f);  // stops the volume tween first
     SetPitch(1.0f);
     SetMute(false);
     SetPause(false);
@@ -48,7 +47,9 @@ engine::Tween AudioSettingsLayer::TweenVolume(float endValue, float duration) {
 }
 
 void AudioSettingsLayer::StopTween() {
-    if (_volumeTweener.IsActive()) _volumeTweener.Kill(false);
+    // A handle without a manager names no tween, so it needs no look-up; every stream's play and
+    // reset passes here with an empty one.
+    if (_volumeTweener.Id().manager != 0 && _volumeTweener.IsActive()) _volumeTweener.Kill(false);
     _volumeTweener = {};
 }
 

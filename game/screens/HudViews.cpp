@@ -107,8 +107,9 @@ void MoneyView::ShowChange(std::int64_t difference) {
     uikit::FloatingText* last = shownChange_.Get();
     // Joining is for a label early on its way; a late one fades out and a new one starts.
     const engine::Tween& move = last ? last->MoveTween() : engine::Tween();
-    const float remaining = move.IsPlaying() ? move.Duration() - move.Elapsed() : 0.0f;
-    const bool onItsWay = last && last->gameObject()->ActiveSelf() && remaining > 0.4f * move.Duration();
+    const float duration = move.Duration();
+    const float remaining = move.IsPlaying() ? duration - move.Elapsed() : 0.0f;
+    const bool onItsWay = last && last->gameObject()->ActiveSelf() && remaining > 0.4f * duration;
     shownSum_ = onItsWay ? shownSum_ + difference : difference;
     // The sign and digits written straight into one buffer (the text std::to_string gives, with a
     // "+" before a gain), so a change shown every strike builds no temporaries.

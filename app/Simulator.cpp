@@ -23,6 +23,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/prefs/DataManager.h"
@@ -562,6 +563,9 @@ int RunSimulation(const Options& options, const SimulationOptions& sim) {
 }
 
 void WarmUpGeneratedAssets() {
+    // Every game makes an HTTP client; the library's process-wide set-up (the TLS tables and
+    // all) is done here once, before the warm-up starts its threads, instead of in each player.
+    engine::PrepareHttp();
     const content::AssetWarmUp warmUp;  // its end waits for all three
     content::mining::BakeEveryCave();
     content::mining::BakeBlockArt();

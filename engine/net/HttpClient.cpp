@@ -365,6 +365,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Client
 
+void PrepareHttp() { InitCurlOnce(); }
+
 HttpClient::HttpClient() : alive_(std::make_shared<int>(0)) {
     InitCurlOnce();
     worker_ = std::make_unique<Worker>();

@@ -90,6 +90,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Sets up the HTTP library for the process now instead of at the first client. Call it while
+// the process has no other threads (it is the part that is not thread-safe); a process that
+// forks afterwards hands its children the set-up library. Clients call it too: it runs once.
+void PrepareHttp();
+
 class HttpClient {
 public:
     HttpClient();

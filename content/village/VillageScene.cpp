@@ -150,6 +150,9 @@ struct IslandMeshes {
     std::shared_ptr<const engine::Mesh> road, plaza, hallSquare, pierPath;
     std::vector<std::shared_ptr<const engine::Mesh>> sitePaths;  // one per VillagePlans() entry
     std::vector<std::shared_ptr<const engine::Mesh>> fences;     // one per kFences entry
+    std::shared_ptr<const engine::Mesh> grass, flowers;
+    std::vector<BuildingShape> shapes;                           // one per VillagePlans() entry
+    std::vector<std::shared_ptr<const engine::Mesh>> outlines;   // one per VillagePlans() entry
 };
 
 const IslandMeshes& IslandPathsAndFences() {
@@ -162,6 +165,12 @@ const IslandMeshes& IslandPathsAndFences() {
         m.hallSquare = PathMesh({6.0f, 2.6f}, 13);
         m.pierPath = PathMesh({1.6f, 6.0f}, 14);
         for (const FenceRun& f : kFences) m.fences.push_back(FenceMesh(glm::length(f.to - f.from)));
+        m.grass = GrassMesh(kIslandMaxX - kIslandMinX, kIslandMaxZ - kIslandMinZ);
+        m.flowers = FlowersMesh(kIslandMinX + 2.2f, kIslandMaxX - 2.2f, kIslandMinZ + 1.5f, kIslandMaxZ - 2.0f);
+        for (const VillagePlan& plan : VillagePlans()) {
+            m.shapes.push_back(ShapeFor(plan.name));
+            m.outlines.push_back(OutlineMesh(m.shapes.back().footprint + glm::vec2(0.6f)));
+        }
         return m;
     }();
     return meshes;
@@ -177,7 +186,7 @@ void BuildIsland() {
     engine::GameObject* sand = Place("Beach", island, middle + glm::vec3(0.0f, -0.28f, 0.0f));
     AddMesh(sand, Share(CreateRoundedBox({width + 3.0f, 0.5f, depth + 3.0f}, 0.4f)), SolidColour("Sand", kSand));
     engine::GameObject* grass = Place("Ground", island, middle + glm::vec3(0.0f, -0.25f, 0.0f));
-    AddMesh(grass, GrassMesh(width, depth));
+    AddMesh(grass, IslandPathsAndFences().grass);
     AddBox(grass, {width + 3.0f, 0.5f, depth + 3.0f});
 
     // The water's edge: the character wades no further than the beach.
@@ -261,7 +270,7 @@ void BuildIsland() {
         }
     }
     // Flowers and bushes: colour only, nothing to bump into.
-    AddMesh(Place("Flowers", nature, glm::vec3(0.0f)), FlowersMesh(kIslandMinX + 2.2f, kIslandMaxX - 2.2f, kIslandMinZ + 1.5f, kIslandMaxZ - 2.0f));
+    AddMesh(Place("Flowers", nature, glm::vec3(0.0f)), IslandPathsAndFences().flowers);
 }
 
 // ---- Buildings ---------------------------------------------------------------------------------
@@ -290,7 +299,9 @@ void AddBlocks(engine::GameObject* root, const BuildingShape& shape, std::vector
 
 BuiltSite BuildSite(engine::GameObject* buildings, engine::GameObject* points, const VillagePlan& plan,
                     const std::shared_ptr<engine::Material>& ghost, std::uint32_t seed) {
-    const BuildingShape shape = ShapeFor(plan.name);
+    const IslandMeshes& kept = IslandPathsAndFences();
+    const auto site = static_cast<std::size_t>(&plan - VillagePlans().data());
+    const BuildingShape& shape = kept.shapes[site];
     const bool room = shape.room;
 
     // The lot: always solid, so the character walks round a site before and after it is built.
@@ -384,7 +395,7 @@ BuiltSite BuildSite(engine::GameObject* buildings, engine::GameObject* points, c
     AddBox(pointObject, {1.6f, 2.0f, 1.6f}, {0.0f, 1.0f, 0.0f}, true);
     engine::GameObject* locked = engine::GameObject::Create("Locked", pointObject);
     AddMesh(Place("Pad", locked, plan.point + glm::vec3(0.0f, 0.03f, 0.0f)), PadMesh());
-    AddMesh(Place("Outline", locked, plan.site + glm::vec3(0.0f, 0.02f, 0.0f)), OutlineMesh(shape.footprint + glm::vec2(0.6f)));
+    AddMesh(Place("Outline", locked, plan.site + glm::vec3(0.0f, 0.02f, 0.0f)), kept.outlines[site]);
     AddMesh(Place("Sign", locked, plan.site + glm::vec3(shape.footprint.x * 0.5f - 0.2f, 0.0f, -shape.footprint.y * 0.5f - 0.2f)), SignMesh());
     engine::GameObject* costBadge = engine::GameObject::Create("CostBadge", locked);
     costBadge->transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
@@ -563,7 +574,21 @@ const std::vector<VillagePlan>& VillagePlans() {
     return plans;
 }
 
-void BakeVillageArt() { IslandPathsAndFences(); }
+void BakeVillageArt() {
+    // The fixed island, the building shapes and the site outlines are kept here; the rest are the
+    // art's own once-made meshes, made now (same keys as the scene asks for).
+    const IslandMeshes& kept = IslandPathsAndFences();
+    for (const BuildingShape& shape : kept.shapes)
+        for (const BlockPlan& block : shape.blocks) BlockMesh(block.colour, shape.blockSize, block.floor);
+    WaterMesh();
+    PierMesh();
+    for (int variant = 0; variant < 3; ++variant) TreeMesh(variant);
+    for (int variant = 0; variant < 2; ++variant) RockMesh(variant);
+    PadMesh();
+    SignMesh();
+    PileBaseMesh();
+    CashMesh();
+}
 
 void BuildVillageScene(engine::SceneBuild&) {
     RegisterMiningPrefabs();

@@ -65,9 +65,10 @@ struct SimulationOptions {
 int RunSimulation(const Options& options, const SimulationOptions& simulation);
 
 // Makes the process's generated assets now (the UI atlas, the sounds, the music, the levels'
-// cave backdrops, the block and miner looks, the village's paths and fences, the golems' parts)
-// and waits for them: every game started in this process afterwards, or in a process forked
-// from it, uses these instead of making its own. They are the same bytes either way.
+// cave backdrops, the block and miner looks, the village's island and building art, the golems'
+// parts) and sets up the HTTP library, and waits for them: every game started in this process
+// afterwards, or in a process forked from it, uses these instead of making its own. They are
+// the same bytes either way.
 void WarmUpGeneratedAssets();
 
 }  // namespace app

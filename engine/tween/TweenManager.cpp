@@ -1192,8 +1192,12 @@ void TweenManager::Release(std::uint32_t index) {
     tween_detail::SlotState fresh;
     fresh.generation = s.generation;
     static_cast<tween_detail::SlotState&>(s) = std::move(fresh);
-    const Setter<float> oldSet = std::move(Hot(index).set);
-    Hot(index) = HotFloat{};
+    HotFloat& hot = Hot(index);
+    const Setter<float> oldSet = std::move(hot.set);
+    // Made anew in place: its setter is empty now, so this is plain stores, where assigning a
+    // temporary went through the setter's move and two resets.
+    hot.~HotFloat();
+    ::new (static_cast<void*>(&hot)) HotFloat;
     armed_[index] = 0;
     s.children.clear();
     if (s.children.capacity() > 0 && spareChildren_.size() < spareChildren_.capacity()) {

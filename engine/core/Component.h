@@ -60,6 +60,12 @@ protected:
     // layout, so it tells the layout (GameObject::MarkLayoutDirty).
     void MarkScreenUi() { screenUi_ = true; }
 
+    // A component whose Update has nothing to do until one of its own calls wakes it may keep
+    // its place in the frame's list and not be called meanwhile. Only for an Update that would do
+    // nothing at all; while the frame caches are off it is called anyway (so such runs check it).
+    void SleepUpdate() { asleepHooks_ |= kIdleUpdate; }
+    void WakeUpdate() { asleepHooks_ &= static_cast<unsigned char>(~kIdleUpdate); }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -110,6 +116,7 @@ private:
     bool startedRoutines_ = false;  // ever owned a routine (one that never did has none to stop)
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     unsigned char idleHooks_ = 0;
+    unsigned char asleepHooks_ = 0;  // kIdle* bits of hooks kept in their lists but not called
 };
 
 }  // namespace engine

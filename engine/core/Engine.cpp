@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/core/FrameCaches.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -211,6 +212,7 @@ void Engine::RunStarted(const char* hook, int list, Call call) {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components[i];
         if (!c || !c->started_) continue;
+        if ((c->asleepHooks_ & kIdleBit[list]) && FrameCaches::Enabled()) continue;
         guarded(*c, hook, [c, call] { call(*c); });
         // A component found without this hook leaves the list. (Still in its place means still
         // enabled and alive: a component destroyed or disabled in its hook left its places. It is

@@ -18,7 +18,7 @@ ui_detail::ComponentList<ParticleEmitter>& Emitters() {
 
 ParticleEmitter::ParticleEmitter(const ParticleEmitter& other)
     : Component(other), playOnAwake(other.playOnAwake), useUnscaledTime(other.useUnscaledTime),
-      destroyWhenDone(other.destroyWhenDone), system_(other.system_.Settings()) {}
+      system_(other.system_.Settings()), destroyWhenDone_(other.destroyWhenDone_) {}
 
 void ParticleEmitter::Configure(const ParticleSettings& settings) { system_ = ParticleSystem(settings); }
 
@@ -31,12 +31,14 @@ void ParticleEmitter::Play() {
     FollowTransform();
     system_.Play();
     played_ = true;
+    WakeUpdate();
 }
 
 void ParticleEmitter::Emit(int count) {
     FollowTransform();
     system_.Emit(count);
     played_ = true;
+    WakeUpdate();
 }
 
 void ParticleEmitter::Awake() {
@@ -49,15 +51,20 @@ void ParticleEmitter::OnDisable() { Emitters().Remove(this); }
 void ParticleEmitter::Update() {
     // An idle system (not emitting, no particle) has nothing to step, and its position is read
     // only as the birth place of new particles, which Play and Emit bring up to date first.
+    // Such a system stays idle until Play, Emit or SetDestroyWhenDone, which wake it: until then
+    // its Update is not called.
     const bool step = system_.IsAlive() || !FrameCaches::Enabled();
-    if (!step && !(destroyWhenDone && played_)) return;  // most emitters, most frames
+    if (!step && !(destroyWhenDone_ && played_)) {  // most emitters, most frames
+        SleepUpdate();
+        return;
+    }
     if (!Engine::Exists()) return;
     if (step) {
         Engine& e = Engine::Current();
         FollowTransform();
         system_.Update(useUnscaledTime ? e.UnscaledDeltaTime() : e.DeltaTime());
     }
-    if (destroyWhenDone && played_ && !system_.IsAlive()) Destroy(gameObject());
+    if (destroyWhenDone_ && played_ && !system_.IsAlive()) Destroy(gameObject());
 }
 
 const std::vector<ParticleEmitter*>& ParticleEmitter::AllEmitters() { return Emitters().Items(); }

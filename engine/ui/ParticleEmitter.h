@@ -3,7 +3,7 @@
 // stepped every frame and drawn by the render system.
 //
 // The pool is sized by the settings' maxParticles when the emitter is made (or Configure()d), so
-// a playing effect never allocates. `destroyWhenDone` removes the object once a non-looping play
+// a playing effect never allocates. `SetDestroyWhenDone` removes the object once a non-looping play
 // has finished and its last particle died (one-shot bursts made by Instantiate).
 #pragma once
 
@@ -21,7 +21,12 @@ public:
 
     bool playOnAwake = false;
     bool useUnscaledTime = false;
-    bool destroyWhenDone = false;
+    // Set before playing or emitting (an idle emitter is not called each frame until it plays).
+    bool DestroyWhenDone() const { return destroyWhenDone_; }
+    void SetDestroyWhenDone(bool destroy) {
+        destroyWhenDone_ = destroy;
+        WakeUpdate();
+    }
 
     // Replaces the settings and the pool (drops live particles).
     void Configure(const ParticleSettings& settings);
@@ -54,6 +59,7 @@ private:
     void FollowTransform();
 
     ParticleSystem system_;
+    bool destroyWhenDone_ = false;
     bool played_ = false;
 };
 

@@ -81,4 +81,61 @@ TEST(ParticleEmitter, ParticlesAreBornAtTheObjectWhetherOrNotIdleEmittersAreStep
     }
 }
 
+// Plays its emitter from its own Update on the frames it is told: before or after the emitter's
+// own place in the frame, depending on which was added first.
+class Trigger final : public Component {
+public:
+    Ref<ParticleEmitter> emitter;
+    int frame = 0;
+
+protected:
+    void Update() override {
+        ++frame;
+        if (!emitter) return;
+        // Plays with idle stretches between them, then a late wish to go once done.
+        if (frame < 90 && frame % 30 == 3) emitter->Play();
+        if (frame < 90 && frame % 23 == 5) emitter->Emit(2);
+        if (frame == 120) emitter->SetDestroyWhenDone(true);
+    }
+};
+
+std::vector<std::string> PlayedFromHooks() {
+    Engine eng(std::make_unique<SimulatedClock>(1.0 / 30.0));
+    GameObject* early = GameObject::Create("Early");
+    auto* before = early->AddComponent<Trigger>();  // runs before the emitter each frame
+    GameObject* spark = GameObject::Create("Spark");
+    Ref<ParticleEmitter> emitter = spark->AddComponent<ParticleEmitter>(Sparks());
+    GameObject* late = GameObject::Create("Late");
+    auto* after = late->AddComponent<Trigger>();  // runs after it
+    before->emitter = emitter;
+    after->emitter = emitter;
+    after->frame = 2;
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < 200 && emitter; ++frame) {
+        emitter->transform().Translate({0.1f, 0.0f, 0.0f});
+        eng.RunFrames(1);
+        if (!emitter) break;
+        std::string line = std::to_string(emitter->ParticleCount());
+        for (const Particle& p : emitter->System().Particles()) {
+            char bits[sizeof p.position];
+            std::memcpy(bits, &p.position, sizeof bits);
+            line.append(bits, sizeof bits);
+        }
+        frames.push_back(std::move(line));
+    }
+    return frames;
+}
+
+TEST(ParticleEmitter, AnIdleEmitterPlayedByAnotherComponentStepsInTheSameFrameAsWhenSteppedInFull) {
+    const std::vector<std::string> light = PlayedFromHooks();
+    std::vector<std::string> full;
+    {
+        ScopedFrameCachesOff off;
+        full = PlayedFromHooks();
+    }
+    EXPECT_EQ(light, full);
+    EXPECT_GT(light.size(), 110u);
+    EXPECT_LT(light.size(), 200u);  // destroyed once done after SetDestroyWhenDone
+}
+
 }  // namespace

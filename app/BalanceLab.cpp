@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,11 @@ struct PlayerJob {
     int player = 0;
 };
 
+struct RunningPlayer {
+    PlayerJob job;
+    int endFd = -1;  // readable once the process has ended; -1 where the system gives none
+};
+
 // Plays every job, `jobs` processes at a time. Returns the jobs whose process failed, with its code.
 std::vector<std::pair<PlayerJob, int>> playAll(const LabOptions& lab, const PlayerProfile& profile,
                                                const std::vector<Variant>& variants, int jobs) {
@@ -204,7 +210,8 @@ std::vector<std::pair<PlayerJob, int>> playAll(const LabOptions& lab, const Play
         for (const PlayerJob& j : queue) failed.push_back({j, 2});
         return failed;
     }
-    std::map<pid_t, PlayerJob> running;
+    std::map<pid_t, RunningPlayer> running;
+    std::vector<pollfd> watched;
     int done = 0;
     long long levels = 0;
     while (!queue.empty() || !running.empty()) {
@@ -218,15 +225,21 @@ std::vector<std::pair<PlayerJob, int>> playAll(const LabOptions& lab, const Play
             }
             if (child == 0) {
                 close(fds[0]);
+                for (const auto& [pid, other] : running)
+                    if (other.endFd >= 0) close(other.endFd);
                 const int code = playPlayer(lab, profile, variants[job.variant], job.player, fds[1]);
                 std::fflush(nullptr);
                 _exit(code);
             }
             queue.pop_front();
-            running[child] = job;
+            running[child] = {job, static_cast<int>(syscall(SYS_pidfd_open, child, 0))};
         }
-        pollfd reader{fds[0], POLLIN, 0};
-        if (poll(&reader, 1, 200) > 0 && (reader.revents & POLLIN)) {
+        // A player's end wakes the wait as its level ticks do, so its slot is filled again at once
+        // rather than at the timeout, up to 200 ms later (a third of a short player's own time).
+        watched.assign(1, pollfd{fds[0], POLLIN, 0});
+        for (const auto& [pid, player] : running)
+            if (player.endFd >= 0) watched.push_back({player.endFd, POLLIN, 0});
+        if (poll(watched.data(), watched.size(), 200) > 0 && (watched[0].revents & POLLIN)) {
             char ticks[256];
             const ssize_t n = read(fds[0], ticks, sizeof ticks);
             if (n > 0) levels += n;
@@ -236,7 +249,8 @@ std::vector<std::pair<PlayerJob, int>> playAll(const LabOptions& lab, const Play
             auto it = running.find(child);
             if (it == running.end()) continue;
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-            if (code != 0) failed.push_back({it->second, code});
+            if (code != 0) failed.push_back({it->second.job, code});
+            if (it->second.endFd >= 0) close(it->second.endFd);
             running.erase(it);
             ++done;
         }

@@ -31,7 +31,25 @@ WorldRead Read(const engine::Transform& t) {
 
 bool SameBits(const WorldRead& a, const WorldRead& b) { return std::memcmp(&a, &b, sizeof(WorldRead)) == 0; }
 
-class TransformCache : public testsupport::EngineTest {};
+class TransformCache : public testsupport::EngineTest {
+protected:
+    // Objects under random earlier ones (the first two are roots), drawn from the seeded generator,
+    // and the seeded draws the edits below pick from.
+    std::vector<GameObject*> RandomForest(int count, const std::string& prefix) {
+        std::vector<GameObject*> objects;
+        for (int i = 0; i < count; ++i) {
+            GameObject* parent = i < 2 ? nullptr : objects[static_cast<std::size_t>(engine::Random::Range(0, i))];
+            objects.push_back(GameObject::Create(prefix + std::to_string(i), parent));
+        }
+        return objects;
+    }
+    static glm::vec3 RandomVec() {
+        return glm::vec3(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f));
+    }
+    static GameObject* Pick(const std::vector<GameObject*>& objects) {
+        return objects[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())))];
+    }
+};
 
 TEST_F(TransformCache, AMovedAncestorMovesWhatWasReadBelowIt) {
     GameObject* root = GameObject::Create("root");
@@ -60,13 +78,9 @@ TEST_F(TransformCache, AMovedAncestorMovesWhatWasReadBelowIt) {
 // must match, bit for bit, the same read worked out up the chain without them.
 TEST_F(TransformCache, EveryReadMatchesTheUncachedWalkAfterRandomEdits) {
     engine::Random::Seed(1234);
-    std::vector<GameObject*> objects;
-    for (int i = 0; i < 12; ++i) {
-        GameObject* parent = i < 2 ? nullptr : objects[static_cast<std::size_t>(engine::Random::Range(0, i))];
-        objects.push_back(GameObject::Create("o" + std::to_string(i), parent));
-    }
-    auto vec = [] { return glm::vec3(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f)); };
-    auto pick = [&] { return objects[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())))]; };
+    const std::vector<GameObject*> objects = RandomForest(12, "o");
+    auto vec = RandomVec;
+    auto pick = [&objects] { return Pick(objects); };
 
     for (int step = 0; step < 400; ++step) {
         GameObject* o = pick();
@@ -101,13 +115,9 @@ TEST_F(TransformCache, EveryReadMatchesTheUncachedWalkAfterRandomEdits) {
 // the stamp must move with every change of the world values.
 TEST_F(TransformCache, PoseReadsThenMatrixReadsMatchTheUncachedWalk) {
     engine::Random::Seed(99);
-    std::vector<GameObject*> objects;
-    for (int i = 0; i < 10; ++i) {
-        GameObject* parent = i < 2 ? nullptr : objects[static_cast<std::size_t>(engine::Random::Range(0, i))];
-        objects.push_back(GameObject::Create("p" + std::to_string(i), parent));
-    }
-    auto vec = [] { return glm::vec3(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f)); };
-    auto pick = [&] { return objects[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(objects.size())))]; };
+    const std::vector<GameObject*> objects = RandomForest(10, "p");
+    auto vec = RandomVec;
+    auto pick = [&objects] { return Pick(objects); };
     // One read of a kind; 16 floats are enough for any of them.
     auto readKind = [](const engine::Transform& t, int kind) {
         std::array<float, 16> out{};

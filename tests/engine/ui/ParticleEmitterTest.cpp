@@ -3,7 +3,6 @@
 // lightly changes nothing any particle shows.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,14 @@ ParticleSettings Sparks() {
     return s;
 }
 
+// The positions of the emitter's live particles, bit for bit.
+std::string PositionBits(const ParticleEmitter& emitter) {
+    std::string bits;
+    for (const Particle& p : emitter.System().Particles())
+        bits.append(reinterpret_cast<const char*>(&p.position), sizeof p.position);
+    return bits;
+}
+
 // Every particle of every frame, bit for bit, plus what the emitter says of itself.
 std::vector<std::string> Play(std::uint64_t seed) {
     auto clockOwner = std::make_unique<SimulatedClock>(1.0 / 30.0);
@@ -51,13 +58,8 @@ std::vector<std::string> Play(std::uint64_t seed) {
             default: break;  // most frames the effect idles or plays on while the cart moves
         }
         eng.RunFrames(1);
-        std::string line = std::to_string(emitter->ParticleCount()) + (emitter->IsEmitting() ? " e" : " -");
-        for (const Particle& p : emitter->System().Particles()) {
-            char bits[sizeof p.position];
-            std::memcpy(bits, &p.position, sizeof bits);
-            line.append(bits, sizeof bits);
-        }
-        frames.push_back(std::move(line));
+        frames.push_back(std::to_string(emitter->ParticleCount()) + (emitter->IsEmitting() ? " e" : " -") +
+                         PositionBits(*emitter));
     }
     return frames;
 }
@@ -115,13 +117,7 @@ std::vector<std::string> PlayedFromHooks() {
         emitter->transform().Translate({0.1f, 0.0f, 0.0f});
         eng.RunFrames(1);
         if (!emitter) break;
-        std::string line = std::to_string(emitter->ParticleCount());
-        for (const Particle& p : emitter->System().Particles()) {
-            char bits[sizeof p.position];
-            std::memcpy(bits, &p.position, sizeof bits);
-            line.append(bits, sizeof bits);
-        }
-        frames.push_back(std::move(line));
+        frames.push_back(std::to_string(emitter->ParticleCount()) + PositionBits(*emitter));
     }
     return frames;
 }

@@ -29,4 +29,11 @@ private:
     bool was_;
 };
 
+// What `work` gives with the caches off: the uncached half of a with-and-without comparison.
+template <class Work>
+auto WithoutFrameCaches(Work work) {
+    ScopedFrameCachesOff off;
+    return work();
+}
+
 }  // namespace engine

@@ -24,11 +24,7 @@ TEST(FrameCaches, TheSameSeededLevelPlaysAndLooksTheSameWithoutThem) {
     const std::filesystem::path data = dir.Path() / "game";
     const seededplay::Played with = Play(data);
     std::filesystem::remove_all(data);
-    seededplay::Played without;
-    {
-        engine::ScopedFrameCachesOff off;
-        without = Play(data);
-    }
+    const seededplay::Played without = engine::WithoutFrameCaches([&] { return Play(data); });
     ASSERT_TRUE(with.error.empty()) << with.error << log.All();
     EXPECT_GT(with.snapshots.back()["prefs"]["ToolLevel"].get<int>(), 1) << "the run bought miners";
     EXPECT_GT(with.snapshots.back()["prefs"]["Money"].get<int>(), 20) << "and mined";

@@ -502,11 +502,7 @@ struct ActivityCheck {
             const GameObject* g = ref.Get();
             if (!g) continue;
             const bool kept = g->ActiveInHierarchy();
-            bool fresh;
-            {
-                ScopedFrameCachesOff off;
-                fresh = g->ActiveInHierarchy();
-            }
+            const bool fresh = WithoutFrameCaches([g] { return g->ActiveInHierarchy(); });
             ++checks;
             if (kept != fresh && firstMismatch.empty())
                 firstMismatch = g->Path() + " (" + where + "): kept " + (kept ? "active" : "inactive");
@@ -578,11 +574,7 @@ TEST_F(Lifecycle, KeptActivityIsTheActivityWorkedOutAfresh) {
                     Destroy(g);
                     // Gone for every Ref at once, but still there (and read by hooks) until the frame ends.
                     std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
-                        bool fresh;
-                        {
-                            ScopedFrameCachesOff off;
-                            fresh = o.ActiveInHierarchy();
-                        }
+                        const bool fresh = WithoutFrameCaches([&o] { return o.ActiveInHierarchy(); });
                         ASSERT_EQ(o.ActiveInHierarchy(), fresh) << "destroyed " << o.Path();
                         for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
                     };

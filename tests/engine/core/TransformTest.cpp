@@ -99,11 +99,7 @@ TEST_F(TransformCache, EveryReadMatchesTheUncachedWalkAfterRandomEdits) {
         for (GameObject* r : objects) {
             if (engine::Random::Range(0, 3) == 0) continue;
             const WorldRead cached = Read(r->transform());
-            WorldRead walked;
-            {
-                engine::ScopedFrameCachesOff off;
-                walked = Read(r->transform());
-            }
+            const WorldRead walked = engine::WithoutFrameCaches([r] { return Read(r->transform()); });
             ASSERT_TRUE(SameBits(cached, walked)) << "step " << step << ", object " << r->Name();
         }
     }

@@ -515,11 +515,7 @@ TEST_F(PhysicsTest, AKeptShapeFollowsEveryChangeOfTheColliderOrItsParents) {
         for (Collider* c : all) {
             SCOPED_TRACE(c->TypeName());
             const physics_detail::WorldShape kept = c->Shape();
-            physics_detail::WorldShape fresh;
-            {
-                ScopedFrameCachesOff off;
-                fresh = c->ComputeWorldShape();
-            }
+            const physics_detail::WorldShape fresh = WithoutFrameCaches([c] { return c->ComputeWorldShape(); });
             EXPECT_TRUE(same(kept, fresh));
             EXPECT_TRUE(same(c->Shape(), kept)) << "a second read gives the kept shape";
             const physics_detail::Aabb keptBox = c->WorldAabb(), freshBox = physics_detail::ShapeAabb(fresh);
@@ -680,11 +676,7 @@ std::vector<std::string> PlayScene(std::uint64_t seed) {
 TEST(PhysicsWorldTest, ShapesLeftOutOfAStepChangeNoPoseNoMoveAndNoTriggerCall) {
     for (std::uint64_t seed : {5u, 23u, 71u}) {
         const std::vector<std::string> light = PlayScene(seed);
-        std::vector<std::string> full;
-        {
-            ScopedFrameCachesOff off;
-            full = PlayScene(seed);
-        }
+        const std::vector<std::string> full = WithoutFrameCaches([seed] { return PlayScene(seed); });
         ASSERT_EQ(light.size(), full.size());
         int calls = 0;
         for (std::size_t i = 0; i < light.size(); ++i) {

@@ -161,11 +161,7 @@ TEST(ParticleSystem, LooksWorkedOutOnReadingAreTheLooksOfEveryStep) {
     static_assert(sizeof(Particle) == 20 * sizeof(float), "no padding: particles compare as bytes");
     for (std::uint64_t seed : {5u, 23u, 71u}) {
         const std::vector<std::string> onReading = Reads(seed);
-        std::vector<std::string> everyStep;
-        {
-            ScopedFrameCachesOff off;
-            everyStep = Reads(seed);
-        }
+        const std::vector<std::string> everyStep = WithoutFrameCaches([seed] { return Reads(seed); });
         ASSERT_EQ(onReading.size(), everyStep.size());
         int withParticles = 0;
         for (std::size_t i = 0; i < onReading.size(); ++i) {

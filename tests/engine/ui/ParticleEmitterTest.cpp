@@ -67,11 +67,8 @@ std::vector<std::string> Play(std::uint64_t seed) {
 TEST(ParticleEmitter, ParticlesAreBornAtTheObjectWhetherOrNotIdleEmittersAreSteppedInFull) {
     for (std::uint64_t seed : {3u, 17u, 99u}) {
         const std::vector<std::string> light = Play(seed);
-        std::vector<std::string> full;
-        {
-            ScopedFrameCachesOff off;  // every emitter follows its object and steps every frame
-            full = Play(seed);
-        }
+        // Every emitter follows its object and steps every frame.
+        const std::vector<std::string> full = WithoutFrameCaches([seed] { return Play(seed); });
         ASSERT_EQ(light.size(), full.size());
         int withParticles = 0, idle = 0;
         for (std::size_t i = 0; i < light.size(); ++i) {
@@ -124,11 +121,7 @@ std::vector<std::string> PlayedFromHooks() {
 
 TEST(ParticleEmitter, AnIdleEmitterPlayedByAnotherComponentStepsInTheSameFrameAsWhenSteppedInFull) {
     const std::vector<std::string> light = PlayedFromHooks();
-    std::vector<std::string> full;
-    {
-        ScopedFrameCachesOff off;
-        full = PlayedFromHooks();
-    }
+    const std::vector<std::string> full = WithoutFrameCaches(PlayedFromHooks);
     EXPECT_EQ(light, full);
     EXPECT_GT(light.size(), 110u);
     EXPECT_LT(light.size(), 200u);  // destroyed once done after SetDestroyWhenDone
